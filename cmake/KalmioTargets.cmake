@@ -1,0 +1,28 @@
+# Small helpers so that every module, test and fuzzer is declared the same way.
+
+# kalmio_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e])
+# A GoogleTest executable registered with CTest (one CTest entry per test case).
+# Tests run in their own build folder with SDL's dummy drivers unless they say otherwise.
+function(kalmio_add_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;KALMIO_MEDIUM=${KALMIO_MEDIUM};KALMIO_SOURCE=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kalmio_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ...)  -- only in a KALMIO_FUZZ build.
+function(kalmio_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

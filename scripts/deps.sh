@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Kalmio
+# needs, but only when something is missing, so a prepared machine pays nothing.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  libsdl1.2-dev libvorbis-dev            # the game
+  libcairo2-dev fonts-dejavu-core        # the data generator
+  libgtest-dev libbenchmark-dev          # unit tests and benchmarks
+  xvfb xauth xdotool imagemagick         # end-to-end tests
+  clang libclang-rt-14-dev               # sanitizers and fuzzing
+  libsdl-image1.2-dev                    # benchmark baseline only
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]} (run as root, or install them yourself)" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
