@@ -18,7 +18,7 @@ PtrList *list_create();
 // Clears the list (freeing owned elements) and releases it; none is allowed.
 void list_free(PtrList *list);
 void list_set_free_func(PtrList *list, ListFreeFunc free_func);
-// Frees owned elements in slot order (up to the first empty slot) and releases the slots.
+// Frees owned elements in slot order (skipping emptied slots) and releases the slots.
 void list_clear(PtrList *list);
 // Return the old value of adds (0 or more), or -1 with the list unchanged.
 int list_append(PtrList *list, void *element);

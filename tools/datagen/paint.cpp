@@ -160,6 +160,14 @@ std::string canvas_to_xpm(const Canvas &canvas, EdgeRule edges) {
   return out;
 }
 
+std::vector<uint32_t> canvas_flat_pixels(const Canvas &canvas, EdgeRule edges) {
+  std::vector<uint32_t> px = flatten(canvas, edges);
+  limit_colours(px);
+  for (uint32_t &p : px)
+    if (p == TRANSPARENT) p = KEY;
+  return px;
+}
+
 std::vector<uint8_t> canvas_to_xpm_bytes(const Canvas &canvas, EdgeRule edges) {
   std::string text = canvas_to_xpm(canvas, edges);
   return std::vector<uint8_t>(text.begin(), text.end());

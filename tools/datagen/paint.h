@@ -82,5 +82,9 @@ struct EdgeRule {
 std::string canvas_to_xpm(const Canvas &canvas, EdgeRule edges = EdgeRule::hard());
 std::vector<uint8_t> canvas_to_xpm_bytes(const Canvas &canvas, EdgeRule edges = EdgeRule::hard());
 
+// The pixels canvas_to_xpm writes, row-major as 0xRRGGBB, with transparent
+// pixels as COLOR_KEY_HEX: what the game will show, for previews and checks.
+std::vector<uint32_t> canvas_flat_pixels(const Canvas &canvas, EdgeRule edges = EdgeRule::hard());
+
 // Writes a PNG (for contact sheets); returns false on failure.
 bool canvas_write_png(const Canvas &canvas, const std::string &path);

@@ -1,0 +1,197 @@
+// XPM loading: our loader (archive read, parse, conversion into the display
+// format and run lists) against SDL_image's XPM loader on the same bytes.
+// Prints the time per picture set and the ratios at the end.
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/display/render_queue.h"
+#include "game/display/video.h"
+#include "game/images/image.h"
+#include "game/images/xpm.h"
+#include "game/resources/archive.h"
+#include "game/shell/error_log.h"
+#include "tools/datagen/archive_writer.h"
+#include "tools/datagen/paint.h"
+
+namespace {
+
+// Pictures like the game's: glyph-sized letters, buttons and pieces with
+// anti-aliased edges on the key, and a few large gradient panels that need
+// two characters per pixel.
+std::vector<Member> make_pictures() {
+  std::vector<Member> pictures;
+  const Rgb colours[] = {palette::blue, palette::teal, palette::green, palette::yellow,
+                         palette::orange, palette::red, palette::purple, palette::pink};
+  auto add = [&](const std::string &name, const Canvas &canvas, EdgeRule edges) {
+    pictures.push_back({"xpm/bench/" + name, canvas_to_xpm_bytes(canvas, edges)});
+  };
+  for (int i = 0; i < 200; ++i) {  // letters
+    Canvas canvas(8 + i % 7, 17);
+    set_colour(canvas.cr(), palette::white);
+    select_font(canvas.cr(), 15);
+    text_centred(canvas.cr(), std::string(1, static_cast<char>('!' + i % 90)), canvas.width() / 2.0, 9);
+    add("glyph" + std::to_string(i) + ".xpm", canvas, EdgeRule::hard());
+  }
+  for (int i = 0; i < 80; ++i) {  // buttons and pieces
+    const int w = 60 + (i % 5) * 30, h = 40 + (i % 3) * 25;
+    Canvas canvas(w, h);
+    set_colour(canvas.cr(), colours[i % 8]);
+    rounded_rect_path(canvas.cr(), 1, 1, w - 2, h - 2, 10);
+    cairo_fill(canvas.cr());
+    set_colour(canvas.cr(), palette::ink);
+    select_font(canvas.cr(), 18);
+    text_centred(canvas.cr(), std::to_string(i * 7), w / 2.0, h / 2.0);
+    add("piece" + std::to_string(i) + ".xpm", canvas, EdgeRule::over(palette::cream));
+  }
+  for (int i = 0; i < 20; ++i) {  // panels with gradients
+    Canvas canvas(400, 300);
+    cairo_pattern_t *gradient = cairo_pattern_create_linear(0, 0, 400, 300);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, palette::sky.r, palette::sky.g, palette::sky.b);
+    const Rgb end = colours[i % 8];
+    cairo_pattern_add_color_stop_rgb(gradient, 1, end.r, end.g, end.b);
+    cairo_set_source(canvas.cr(), gradient);
+    rounded_rect_path(canvas.cr(), 2, 2, 396, 296, 24);
+    cairo_fill(canvas.cr());
+    cairo_pattern_destroy(gradient);
+    add("panel" + std::to_string(i) + ".xpm", canvas, EdgeRule::over(palette::cream));
+  }
+  return pictures;
+}
+
+struct Fixture {
+  std::vector<Member> pictures = make_pictures();
+  size_t bytes = 0;
+  std::string archive_path;
+  Archive *archive = nullptr;
+
+  Fixture() {
+    for (const Member &m : pictures) bytes += m.data.size();
+    archive_path = "/tmp/kalmio-images-bench-" + std::to_string(getpid()) + ".dar";
+    if (archive_write_file(archive_path, pictures)) archive = file_archive_create(archive_path.c_str());
+  }
+  ~Fixture() {
+    file_archive_free(archive);
+    std::remove(archive_path.c_str());
+  }
+};
+
+Fixture &fixture() {
+  static Fixture f;
+  return f;
+}
+
+void set_depth(benchmark::State &state, int depth) {
+  video_shutdown();
+  render_queue_reset();
+  if (video_init_memory(depth) != 1 || color_key_init() != 1) state.SkipWithError("no display");
+}
+
+void finish(benchmark::State &state) {
+  state.SetItemsProcessed(state.iterations() * fixture().pictures.size());
+  state.SetBytesProcessed(state.iterations() * fixture().bytes);
+}
+
+// Our loader from the archive, as the game loads pictures.
+void BM_XpmLoadArchive(benchmark::State &state) {
+  set_depth(state, static_cast<int>(state.range(0)));
+  if (!fixture().archive) state.SkipWithError("no archive");
+  for (auto _ : state) {
+    for (const Member &m : fixture().pictures) {
+      Image *image = xpm_load(m.name.c_str() + 4);  // without "xpm/"
+      if (!image) state.SkipWithError("load failed");
+      image_free(image);
+    }
+  }
+  finish(state);
+}
+BENCHMARK(BM_XpmLoadArchive)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// Our loader from bytes already in memory, the same work SDL_image does below.
+void BM_XpmLoadMemory(benchmark::State &state) {
+  const int depth = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (const Member &m : fixture().pictures) {
+      Image *image = xpm_load_text(reinterpret_cast<const char *>(m.data.data()), m.data.size(), depth, "");
+      if (!image) state.SkipWithError("load failed");
+      image_free(image);
+    }
+  }
+  finish(state);
+}
+BENCHMARK(BM_XpmLoadMemory)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// SDL_image's XPM reader on the same bytes; with range 16 the surface is
+// then converted to RGB565, the display format our loader produces.
+void BM_SdlImageXpm(benchmark::State &state) {
+  const int depth = static_cast<int>(state.range(0));
+  SDL_PixelFormat rgb565{};
+  rgb565.BitsPerPixel = 16;
+  rgb565.BytesPerPixel = 2;
+  rgb565.Rshift = 11;
+  rgb565.Gshift = 5;
+  rgb565.Rmask = 0xF800;
+  rgb565.Gmask = 0x07E0;
+  rgb565.Bmask = 0x001F;
+  rgb565.Rloss = 3;
+  rgb565.Gloss = 2;
+  rgb565.Bloss = 3;
+  rgb565.Aloss = 8;
+  for (auto _ : state) {
+    for (const Member &m : fixture().pictures) {
+      SDL_Surface *surface = IMG_LoadXPM_RW(SDL_RWFromConstMem(m.data.data(), static_cast<int>(m.data.size())));
+      if (!surface) {
+        state.SkipWithError(IMG_GetError());
+        break;
+      }
+      if (depth == 16) {
+        SDL_Surface *converted = SDL_ConvertSurface(surface, &rgb565, SDL_SWSURFACE);
+        SDL_FreeSurface(converted);
+      }
+      SDL_FreeSurface(surface);
+    }
+  }
+  finish(state);
+}
+BENCHMARK(BM_SdlImageXpm)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's CPU time per iteration so that the ratios can be printed
+// (CPU time, because the machine is shared and wall time is noisy).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs)
+      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
+        seconds[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  error_log_set_mode(0);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%zu pictures, %zu bytes of XPM text\n", fixture().pictures.size(), fixture().bytes);
+  auto ratio = [&](const char *ours, const char *theirs) {
+    auto a = reporter.seconds.find(ours), b = reporter.seconds.find(theirs);
+    if (a != reporter.seconds.end() && b != reporter.seconds.end() && a->second > 0)
+      std::printf("%-26s vs %-20s: SDL_image needs %.2fx our CPU time\n", ours, theirs, b->second / a->second);
+  };
+  ratio("BM_XpmLoadMemory/16", "BM_SdlImageXpm/16");
+  ratio("BM_XpmLoadMemory/32", "BM_SdlImageXpm/0");
+  ratio("BM_XpmLoadArchive/16", "BM_SdlImageXpm/16");
+  ratio("BM_XpmLoadArchive/32", "BM_SdlImageXpm/0");
+  video_shutdown();
+  return 0;
+}

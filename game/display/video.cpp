@@ -1,0 +1,181 @@
+// Video mode, pixel formats, background frame and colour key.
+#include "game/display/video.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/base/text.h"
+#include "game/display/draw.h"
+#include "game/display/render_queue.h"
+#include "game/display/render_thread.h"
+#include "game/shell/error_log.h"
+
+VideoState video = {VIDEO_FULLSCREEN, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
+                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr};
+
+namespace {
+
+uint16_t load16(const void *p) { uint16_t v; memcpy(&v, p, 2); return v; }
+uint32_t load32(const void *p) { uint32_t v; memcpy(&v, p, 4); return v; }
+void store16(void *p, uint16_t v) { memcpy(p, &v, 2); }
+void store32(void *p, uint32_t v) { memcpy(p, &v, 4); }
+
+uint16_t pack565(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+void pack16(void *pixel, uint8_t r, uint8_t g, uint8_t b) { store16(pixel, pack565(r, g, b)); }
+void unpack16(const void *pixel, uint8_t *r, uint8_t *g, uint8_t *b) {
+  uint16_t p = load16(pixel);
+  *r = static_cast<uint8_t>((p >> 11) << 3);
+  *g = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+  *b = static_cast<uint8_t>((p & 0x1F) << 3);
+}
+void or16(void *pixel, uint8_t r, uint8_t g, uint8_t b) { store16(pixel, load16(pixel) | pack565(r, g, b)); }
+void average16(void *pixel, const void *other) {
+  uint16_t p = load16(pixel), q = load16(other);
+  store16(pixel, static_cast<uint16_t>(((p >> 1) & 0x7BEF) + ((q >> 1) & 0x7BEF)));
+}
+
+void pack32(void *pixel, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t bytes[4] = {b, g, r, 0};
+  memcpy(pixel, bytes, 4);
+}
+void unpack32(const void *pixel, uint8_t *r, uint8_t *g, uint8_t *b) {
+  const uint8_t *bytes = static_cast<const uint8_t *>(pixel);
+  *r = bytes[2];
+  *g = bytes[1];
+  *b = bytes[0];
+}
+void or32(void *pixel, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t *bytes = static_cast<uint8_t *>(pixel);
+  bytes[0] |= b;
+  bytes[1] |= g;
+  bytes[2] |= r;
+  bytes[3] = 0;
+}
+void average32(void *pixel, const void *other) {
+  uint32_t p = load32(pixel), q = load32(other);
+  store32(pixel, ((p >> 1) & 0x7FFF7F7F) + ((q >> 1) & 0x7FFF7F7F));
+}
+
+// Depth-dependent fields and a zeroed background frame; shared by both set-ups.
+int video_set_depth(int bits_per_pixel) {
+  const PixelOps *ops = pixel_ops_for_depth(bits_per_pixel);
+  if (!ops) {
+    error_log_write("Unsupported color depth: %i\n", bits_per_pixel);
+    return -1;
+  }
+  video.bits_per_pixel = bits_per_pixel;
+  video.bytes_per_pixel = bits_per_pixel / 8;
+  video.pixel_shift = bits_per_pixel == 16 ? 1 : 2;
+  video.pixel_ops = ops;
+  free(video.background_frame);
+  video.background_frame =
+      static_cast<unsigned char *>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, video.bytes_per_pixel));
+  if (!video.background_frame) {
+    error_log_out_of_memory();
+    return -1;
+  }
+  return 1;
+}
+
+int video_create_mutexes() {
+  if (!video.frame_mutex) video.frame_mutex = SDL_CreateMutex();
+  if (!video.screen_mutex) video.screen_mutex = SDL_CreateMutex();
+  if (!video.frame_mutex || !video.screen_mutex) {
+    error_log_write("Fatal Error: %s\n", SDL_GetError());
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+const PixelOps PIXEL_OPS_16 = {pack16, unpack16, or16, average16};
+const PixelOps PIXEL_OPS_32 = {pack32, unpack32, or32, average32};
+
+const PixelOps *pixel_ops_for_depth(int bits_per_pixel) {
+  if (bits_per_pixel == 16) return &PIXEL_OPS_16;
+  if (bits_per_pixel == 32) return &PIXEL_OPS_32;
+  return nullptr;
+}
+
+int video_init() {
+  SDL_Surface *surface = nullptr;
+  uint32_t flags = video.video_flags;
+  // Full screen at 16 then 32 bits; a display that refuses both gets a window.
+  for (int attempt = 0; attempt < 2 && !surface; attempt++) {
+    surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, flags);
+    if (!surface) surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 32, flags);
+    if (!(flags & VIDEO_FULLSCREEN)) break;
+    flags &= ~VIDEO_FULLSCREEN;
+  }
+  if (!surface) {
+    error_log_write("Fatal Error: %s\n", SDL_GetError());
+    return -1;
+  }
+  if (video_create_mutexes() < 0) return -1;
+  video.screen_surface = surface;
+  video.screen_pixels = static_cast<unsigned char *>(surface->pixels);
+  if (video_set_depth(surface->format->BitsPerPixel) < 0) return -1;
+  // Every routine addresses the screen as 800 pixels per row: a surface with
+  // fewer bytes than that would be written past its end.
+  if (static_cast<long>(surface->pitch) * surface->h <
+      static_cast<long>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel) {
+    error_log_write("Unsupported screen layout: %ix%i, pitch %i\n", surface->w, surface->h, surface->pitch);
+    return -1;
+  }
+  render_running.store(0);
+  render_queue.render_idle.store(1);
+  error_log_verbose("Color depth is %i.\n", video.bits_per_pixel);
+  return 1;
+}
+
+int video_init_memory(int bits_per_pixel) {
+  if (video_create_mutexes() < 0) return -1;
+  if (video_set_depth(bits_per_pixel) < 0) return -1;
+  free(video.owned_screen);
+  video.owned_screen =
+      static_cast<unsigned char *>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, video.bytes_per_pixel));
+  if (!video.owned_screen) {
+    error_log_out_of_memory();
+    return -1;
+  }
+  video.screen_surface = nullptr;
+  video.screen_pixels = video.owned_screen;
+  render_running.store(0);
+  render_queue.render_idle.store(1);
+  return 1;
+}
+
+int color_key_init() {
+  const char *key = "EA008A";
+  video.key_rgb[0] = static_cast<uint8_t>(hex_byte(key));
+  video.key_rgb[1] = static_cast<uint8_t>(hex_byte(key + 2));
+  video.key_rgb[2] = static_cast<uint8_t>(hex_byte(key + 4));
+  if (draw_select_keyed(video.bits_per_pixel) < 0) {
+    error_log_write("Unsupported color depth: %i\n", video.bits_per_pixel);
+    return -1;
+  }
+  video.key_pixel = 0;
+  pixel_pack(&video.key_pixel, video.key_rgb[0], video.key_rgb[1], video.key_rgb[2]);
+  pixel_unpack(&video.key_pixel, &video.key_rgb_display[0], &video.key_rgb_display[1],
+               &video.key_rgb_display[2]);
+  return 1;
+}
+
+void video_shutdown() {
+  if (video.frame_mutex) SDL_DestroyMutex(video.frame_mutex);
+  if (video.screen_mutex) SDL_DestroyMutex(video.screen_mutex);
+  video.frame_mutex = nullptr;
+  video.screen_mutex = nullptr;
+  free(video.background_frame);
+  video.background_frame = nullptr;
+  free(video.owned_screen);
+  video.owned_screen = nullptr;
+  video.screen_pixels = nullptr;
+  video.screen_surface = nullptr;
+  draw_free_save_slots();
+}

@@ -1,0 +1,75 @@
+// The video mode and the display's pixel format: the 800 x 600 screen surface,
+// the off-screen background frame of the same size, the per-depth pixel
+// operations, the transparent colour key and the two mutexes the main thread
+// and the render thread share. One process-wide instance, set up once by the
+// start-up list (video_init, then draw_select_primitives, then color_key_init)
+// and released by the shutdown handler (video_shutdown) after the render
+// thread has ended.
+#pragma once
+#include <cstdint>
+
+struct SDL_Surface;
+struct SDL_mutex;
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+// The mode flags video_init asks for first (SDL_FULLSCREEN); a window is the fallback.
+constexpr uint32_t VIDEO_FULLSCREEN = 0x80000000u;
+
+// The four pixel operations, one table per depth. A pixel is the address of
+// 2 bytes (RGB565, low byte first) or 4 bytes (B, G, R, 0) in the display format.
+struct PixelOps {
+  void (*pack)(void *pixel, uint8_t r, uint8_t g, uint8_t b);
+  void (*unpack)(const void *pixel, uint8_t *r, uint8_t *g, uint8_t *b);
+  // ORs the packed colour into the pixel (at 32 bits the fourth byte becomes 0).
+  void (*or_rgb)(void *pixel, uint8_t r, uint8_t g, uint8_t b);
+  // 50 % blend of both pixels into the first, each channel's low bit dropped.
+  void (*average)(void *pixel, const void *other);
+};
+extern const PixelOps PIXEL_OPS_16;
+extern const PixelOps PIXEL_OPS_32;
+
+struct VideoState {
+  uint32_t video_flags;        // VIDEO_FULLSCREEN
+  SDL_Surface *screen_surface; // none in memory mode (tests, benchmarks)
+  unsigned char *screen_pixels;  // 800 pixels per row, whatever the surface pitch
+  int32_t bits_per_pixel;      // 16 or 32
+  int32_t bytes_per_pixel;     // 2 or 4
+  int32_t pixel_shift;         // byte offset = pixel offset << pixel_shift
+  unsigned char *background_frame;  // 800 x 600 pixels, black at start
+  SDL_mutex *frame_mutex;      // the frame being built: queue, render_pending, render_idle
+  SDL_mutex *screen_mutex;     // the screen, the background, the dirty list, X11 calls
+  uint8_t key_rgb[3];          // the colour key EA 00 8A
+  uint32_t key_pixel;          // the key packed into the display format
+  uint8_t key_rgb_display[3];  // key_pixel unpacked: what transparency tests compare with
+  const PixelOps *pixel_ops;   // selected by depth
+  unsigned char *owned_screen; // memory mode: the screen buffer this module allocated
+};
+extern VideoState video;
+
+// Start-up: sets 800 x 600 at 16 bits, else 32, full screen first and then in
+// a window; creates frame_mutex and screen_mutex; selects the pixel operations;
+// allocates the black background frame. 1, or -1 after logging why. Main thread.
+int video_init();
+// The same state without a window, for tests and benchmarks: both frames are
+// zeroed heap buffers at the given depth. 1, or -1 for another depth or no memory.
+int video_init_memory(int bits_per_pixel);
+// Start-up, after draw_select_primitives: parses the key colour, selects the
+// keyed-draw routines by depth and packs the key. 1 or -1.
+int color_key_init();
+// Destroys both mutexes, frees the background frame, a memory-mode screen and
+// the save slots. Safe when nothing was set up and on a second call.
+void video_shutdown();
+
+// Left / top edge that centres a width / height on the screen (arithmetic shift).
+inline int center_x(int width) { return (SCREEN_WIDTH - width) >> 1; }
+inline int center_y(int height) { return (SCREEN_HEIGHT - height) >> 1; }
+
+// The pixel operations of the selected depth.
+inline void pixel_pack(void *pixel, uint8_t r, uint8_t g, uint8_t b) { video.pixel_ops->pack(pixel, r, g, b); }
+inline void pixel_unpack(const void *pixel, uint8_t *r, uint8_t *g, uint8_t *b) { video.pixel_ops->unpack(pixel, r, g, b); }
+inline void pixel_or(void *pixel, uint8_t r, uint8_t g, uint8_t b) { video.pixel_ops->or_rgb(pixel, r, g, b); }
+inline void pixel_average(void *pixel, const void *other) { video.pixel_ops->average(pixel, other); }
+
+// The pixel operations of an explicit depth (16 or 32), none for another.
+const PixelOps *pixel_ops_for_depth(int bits_per_pixel);

@@ -1,0 +1,194 @@
+// Images: pixel buffers in the display format, their transparency run lists,
+// numbered picture sets and sliding pictures.
+#include "game/images/image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "game/base/text.h"
+#include "game/display/video.h"
+#include "game/images/xpm.h"
+#include "game/shell/error_log.h"
+
+namespace {
+
+constexpr int RUN_GROWTH = 1024;  // entries added whenever the list fills
+
+// The run list under construction; grows in fixed steps, shrunk at the end.
+struct RunBuilder {
+  int32_t *entries = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  bool failed = false;
+
+  void add(int32_t value) {
+    if (failed) return;
+    if (count == capacity) {
+      void *grown = std::realloc(entries, sizeof(int32_t) * (capacity + RUN_GROWTH));
+      if (!grown) {
+        failed = true;
+        return;
+      }
+      entries = static_cast<int32_t *>(grown);
+      capacity += RUN_GROWTH;
+    }
+    entries[count++] = value;
+  }
+};
+
+template <typename Pixel>
+void build_runs(RunBuilder &builder, const Image *image, Pixel key, Pixel mask) {
+  const Pixel *pixel = reinterpret_cast<const Pixel *>(image->pixels);
+  const int32_t bytes = sizeof(Pixel);
+  for (int32_t y = 0; y < image->height; ++y) {
+    bool transparent = true;
+    int32_t run = 0;
+    for (int32_t x = 0; x < image->width; ++x) {
+      Pixel value;
+      std::memcpy(&value, pixel++, sizeof value);
+      const bool is_key = (value & mask) == key;
+      if (is_key == transparent) {
+        ++run;
+      } else {
+        builder.add(run * bytes);
+        run = 1;
+        transparent = is_key;
+      }
+    }
+    builder.add(run * bytes);
+    builder.add(RUN_END_OF_ROW);
+  }
+  builder.add(RUN_END_OF_IMAGE);
+}
+
+}  // namespace
+
+Image *image_new_empty() {
+  Image *image = static_cast<Image *>(std::calloc(1, sizeof(Image)));
+  if (!image) error_log_out_of_memory();
+  return image;
+}
+
+Image *image_new(int width, int height) {
+  if (width < 0 || height < 0) return nullptr;
+  Image *image = image_new_empty();
+  if (!image) return nullptr;
+  const size_t size = static_cast<size_t>(width) * height * video.bytes_per_pixel;
+  image->pixels = size <= INT32_MAX ? static_cast<unsigned char *>(std::malloc(size ? size : 1)) : nullptr;
+  if (!image->pixels) {
+    error_log_out_of_memory();
+    std::free(image);
+    return nullptr;
+  }
+  image->width = width;
+  image->height = height;
+  image->size = static_cast<int32_t>(size);
+  return image;
+}
+
+void image_free(Image *image) {
+  if (!image) return;
+  std::free(image->pixels);
+  std::free(image->runs);
+  std::free(image);
+}
+
+void image_build_runs_format(Image *image, int bits_per_pixel, uint32_t key_pixel) {
+  RunBuilder builder;
+  // At 32 bits the fourth byte is not part of the colour; RGB565 compares
+  // whole, so every colour that packs like the key is transparent too.
+  if (bits_per_pixel == 16)
+    build_runs<uint16_t>(builder, image, static_cast<uint16_t>(key_pixel), 0xFFFF);
+  else
+    build_runs<uint32_t>(builder, image, key_pixel & 0x00FFFFFFu, 0x00FFFFFFu);
+  std::free(image->runs);
+  image->runs = nullptr;
+  image->run_count = 0;
+  if (builder.failed) {
+    error_log_out_of_memory();
+    std::free(builder.entries);
+    return;
+  }
+  void *exact = std::realloc(builder.entries, sizeof(int32_t) * builder.count);
+  image->runs = exact ? static_cast<int32_t *>(exact) : builder.entries;
+  image->run_count = builder.count;
+}
+
+void image_build_runs(Image *image) {
+  image_build_runs_format(image, video.bits_per_pixel, video.key_pixel);
+}
+
+int imageset_load(Image **images, int count, const char *prefix) {
+  char *name = nullptr;
+  int result = 1;
+  for (int i = 1; i <= count; ++i) {
+    if (text_format(&name, "%s%.3i.xpm", prefix, i) < 0) {
+      result = -1;
+      break;
+    }
+    images[i - 1] = xpm_load(name);
+    if (!images[i - 1]) {
+      result = -1;
+      break;
+    }
+  }
+  std::free(name);
+  return result;
+}
+
+void imageset_free(Image **images, int count) {
+  for (int i = 0; i < count; ++i) {
+    image_free(images[i]);
+    images[i] = nullptr;
+  }
+}
+
+void slide_start(ImageSlide *slide, Image *image, int x0, int y0, int x1, int y1, int steps) {
+  slide->image = image;
+  slide->x = x0;
+  slide->y = y0;
+  slide->target_x = x1;
+  slide->target_y = y1;
+  slide->flags = 0;
+  if (steps < 1) steps = 1;
+  slide->step_x = x1 - x0;
+  if (std::abs(slide->step_x) > steps) slide->step_x /= steps;
+  slide->step_y = y1 - y0;
+  if (std::abs(slide->step_y) > steps) slide->step_y /= steps;
+}
+
+namespace {
+// One coordinate's step towards its target; true when it was already there.
+bool slide_axis(int32_t &position, int32_t target, int32_t step) {
+  if (position < target) {
+    position += step;
+    if (position > target) {
+      position = target;
+      return true;
+    }
+    return false;
+  }
+  if (position > target) {
+    position += step;
+    if (position < target) {
+      position = target;
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void slide_step(ImageSlide *slide) {
+  if (!slide->image || (slide->flags & SLIDE_ARRIVED)) return;
+  const bool x_arrived = slide_axis(slide->x, slide->target_x, slide->step_x);
+  const bool y_arrived = slide_axis(slide->y, slide->target_y, slide->step_y);
+  if (x_arrived && y_arrived) slide->flags |= SLIDE_ARRIVED;
+}
+
+void slide_finish(ImageSlide *slide) {
+  slide->x = slide->target_x;
+  slide->y = slide->target_y;
+  slide->flags |= SLIDE_ARRIVED;
+}

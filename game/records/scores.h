@@ -1,0 +1,78 @@
+// Score tables, the score log and per-player records, kept in memory for the
+// whole run and stored in the file "scores" beside the preferences.
+//
+// Start-up calls scores_init, then scores_load; the completion dialog enters
+// each finished puzzle with scores_record; the title, study, play and score
+// screens read (and the play and study screens set seen bits); shutdown calls
+// scores_save after the main loop and scores_free in the shutdown handler.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+struct ByteBuffer;
+struct PtrList;
+
+constexpr int SCORE_TABLE_COUNT = 11;  // one per puzzle index
+constexpr int SCORE_PLACES = 3;
+constexpr int SCORE_LOG_LIMIT = 20;    // log entries kept after each new completion
+// seen_mask bit 11: the study screen has shown its help captions to this player.
+constexpr uint32_t SEEN_STUDY_HELP = 1u << 11;
+
+struct ScoreEntry {
+  char *date;       // owned, "2004-10-15 18:17"; never none (empty when unknown)
+  int32_t seconds;  // completion time in whole seconds
+  char *name;       // owned, as typed; never none
+};
+
+struct ScoreTable {
+  PtrList *log;                      // ScoreEntry, owned, newest first
+  int32_t place_time[SCORE_PLACES];  // seconds of places 1 to 3; 0 or less: empty place
+  char *place_name[SCORE_PLACES];    // owned, may be none
+};
+
+struct PlayerRecord {
+  char *name;            // owned, as first given (spaces and letter case kept)
+  uint32_t master_mask;  // bit p: puzzle p finished within its master time
+  uint32_t seen_mask;    // bit p: puzzle p's help captions shown; SEEN_STUDY_HELP
+};
+
+// Creates the 11 empty tables and the empty player list. Cannot fail: a list
+// that cannot be made is logged and the tables work without it.
+void scores_init();
+// Frees every log, place name and player record. Safe without scores_init and twice.
+void scores_free();
+
+// Reads "<data folder>/scores": 1, or -1 when it cannot be opened (the tables
+// then hold the default places). A damaged file keeps every table and player
+// read whole before the damage; the tables after it get the default places.
+int scores_load();
+// Writes the whole file in one replace (see file_replace): 1, or -1 after
+// logging, with the old file left whole.
+int scores_save();
+int scores_load_file(const char *path);
+int scores_save_file(const char *path);
+// Appends the file's bytes for the current tables and players; 1 or -1 when memory runs out.
+int scores_encode(ByteBuffer *buffer);
+
+// Every table: empty log, places from the puzzle's time limits 0 to 2 named
+// "The Master", "Master 2", "Master 3". The players are not touched.
+void scores_set_defaults();
+// Enters one completed puzzle: a log entry dated now, the player's master and
+// seen bits, and a place when the time is among the best three (a tie goes
+// below the earlier holder). A puzzle outside 0 to 10 is ignored; out of
+// memory drops the completion and changes nothing.
+void scores_record(int puzzle, const char *name, int seconds);
+// The first player whose name matches name with spaces removed and a to z
+// upper-cased; with create, a new record (name as given, masks 0) when none
+// matches. None when absent, or when memory runs out.
+PlayerRecord *scores_find_player(const char *name, bool create);
+// The player's master_mask, or 0 when no player matches (none is created).
+uint32_t scores_master_mask(const char *name);
+// The puzzle's table, or none outside 0 to 10.
+ScoreTable *scores_table(int puzzle);
+// The players in the order they were first seen (PlayerRecord elements).
+const PtrList *scores_players();
+
+// The puzzle table's time limits, in seconds: limit 0 to 3 of puzzle (3 is the
+// master time, 0 to 2 the default places). Defined by the puzzle table module.
+int puzzle_time_limit(int puzzle, int limit);

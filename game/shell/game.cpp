@@ -1,0 +1,142 @@
+// Start-up, main loop and shutdown.
+#include "game/shell/game.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "game/base/captions.h"
+#include "game/display/draw.h"
+#include "game/display/render_queue.h"
+#include "game/display/render_thread.h"
+#include "game/display/video.h"
+#include "game/input/cursor.h"
+#include "game/input/input.h"
+#include "game/resources/archive.h"
+#include "game/shell/error_log.h"
+#include "game/shell/screen.h"
+#include "game/shell/session.h"
+
+namespace {
+
+// TIMER | AUDIO | VIDEO | JOYSTICK | NOPARACHUTE
+constexpr uint32_t SDL_START_FLAGS = 0x100231;
+static_assert(SDL_START_FLAGS == (SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE),
+              "SDL start flags");
+constexpr int TICK_MS = 20;
+const char *const ARCHIVE_PATH = "../data/data.dar";
+
+Archive *archive = nullptr;
+SDL_Thread *render_thread_handle = nullptr;
+
+// What the screen manager calls around the screens' own handlers.
+const ScreenServices SERVICES = {
+    input_poll,
+    captions_step,
+    overlays_draw,
+    captions_stop,
+    nullptr,  // sound_update
+};
+
+// A start-up step that must succeed: a negative result ends the program.
+void must(int result) {
+  if (result < 0) exit(EXIT_STARTUP_FAILED);
+}
+
+[[noreturn]] void fatal_sdl() {
+  fprintf(stderr, "Fatal Error: %s\n", SDL_GetError());
+  exit(EXIT_SDL_FAILED);
+}
+
+// Releases everything in the reverse order of start-up; each step tolerates a
+// subsystem that never started. Runs once, at process exit.
+void shutdown_handler() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
+  screens_unload_all();
+  captions_free();
+  session_free(game_session);
+  game_session = nullptr;
+  cursor_free();
+  input_free();
+  video_shutdown();
+  render_queue_reset();
+  dirty_rects_free();
+  file_archive_free(archive);
+  archive = nullptr;
+  SDL_Quit();
+}
+
+void startup(const Screen *table) {
+  if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
+  atexit(shutdown_handler);
+  srand(static_cast<unsigned>(time(nullptr)));
+  error_log_set_path("errorlog.log");
+  error_log_set_mode(LOG_MODE_FILE);
+  must((archive = file_archive_create(ARCHIVE_PATH)) ? 1 : -1);
+  must(video_init());
+  must(draw_select_primitives());
+  SDL_WM_SetCaption("Kalmio", nullptr);
+  must(color_key_init());
+  must(input_init());
+  must(cursor_init());
+  must((game_session = session_create()) ? 1 : -1);
+  must(captions_init());
+  screens_set_table(table, &SERVICES);
+  must(screens_load_all());
+  render_thread_handle = SDL_CreateThread(render_thread, &game_session->flags);
+  if (!render_thread_handle) fatal_sdl();
+}
+
+// An expose event stays in SDL's queue once it is there (the game never takes
+// events out), so from then on every tick asks for a full redraw. The peek
+// talks to the X server like the render thread's update, hence screen_mutex.
+void check_expose() {
+  SDL_Event event;
+  SDL_mutexP(video.screen_mutex);
+  int found = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_VIDEOEXPOSEMASK);
+  SDL_mutexV(video.screen_mutex);
+  if (found > 0) screen_force_redraw();
+}
+
+void main_loop() {
+  for (;;) {
+    uint32_t start = SDL_GetTicks();
+    screen_tick_step();
+    screen_input_step();
+    screen_draw_step();
+    screen_switch_step();
+    check_expose();
+    if (game_session->flags.load() & SESSION_QUIT) break;
+    int delay = static_cast<int>(start + TICK_MS - SDL_GetTicks());
+    if (delay > 0) SDL_Delay(static_cast<uint32_t>(delay));
+  }
+}
+
+}  // namespace
+
+int game_enter_own_folder() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return -1;
+  path[length] = '\0';
+  char *slash = strrchr(path, '/');
+  if (!slash) return -1;
+  *slash = '\0';
+  return chdir(path[0] ? path : "/") == 0 ? 1 : -1;
+}
+
+void game_main(const Screen *table) {
+  game_enter_own_folder();
+  startup(table);
+  main_loop();
+  SDL_WaitThread(render_thread_handle, nullptr);
+  render_thread_handle = nullptr;
+  exit(EXIT_QUIT);
+}

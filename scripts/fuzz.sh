@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one.
+#   scripts/fuzz.sh [SECONDS] [NAME...]
+# SECONDS per fuzzer defaults to 60. Every target named fuzz_* in
+# tests/fuzz/CMakeLists.txt is run unless names are given. Each keeps its
+# corpus in build-fuzz/corpus/<name>/ (seeded from tests/fuzz/seeds/<name>/ when
+# that folder exists) and writes crash inputs to build-fuzz/crashes/<name>/.
+# Exits non-zero when a fuzzer finds a crash.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$root/build-fuzz
+seconds=${1:-60}
+shift || true
+
+if [ $# -gt 0 ]; then
+  fuzzers=("$@")
+else
+  mapfile -t fuzzers < <(grep -o 'kalmio_add_fuzzer(fuzz_[A-Za-z0-9_]*' "$root/tests/fuzz/CMakeLists.txt" | sed 's/kalmio_add_fuzzer(//')
+fi
+[ ${#fuzzers[@]} -gt 0 ] || { echo "no fuzzers found" >&2; exit 1; }
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMIO_FUZZ=ON >/dev/null
+cmake --build "$dir" --target "${fuzzers[@]}"
+
+status=0
+for name in "${fuzzers[@]}"; do
+  corpus=$dir/corpus/$name
+  crashes=$dir/crashes/$name
+  mkdir -p "$corpus" "$crashes"
+  seeds=()
+  [ -d "$root/tests/fuzz/seeds/$name" ] && seeds=("$root/tests/fuzz/seeds/$name")
+  echo "== $name for ${seconds}s"
+  if ! "$dir/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}"; then
+    echo "!! $name found a crash; inputs in $crashes" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,575 @@
+// The eleven puzzles' data: the mathematics of every piece, the jigsaw
+// geometry, the layout around the board, the members each puzzle loads, and
+// the study texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tools/datagen/art/art.h"
+#include "tools/datagen/producers.h"
+#include "tools/datagen/puzzles/puzzle_compose.h"
+#include "tools/datagen/puzzles/puzzle_model.h"
+
+using namespace puzzles;
+
+namespace {
+
+// What the player reads on label picture n.
+int label_value(const PuzzleContent &c, int n) { return c.labels[size_t(n)].value; }
+
+}  // namespace
+
+// ---- The table the game configures ----------------------------------------
+
+TEST(PuzzleTable, KindFlagsAndCountsAgreeWithTheGame) {
+  const uint32_t FLAGS[PUZZLE_COUNT] = {0x04, 0x1B, 0x04, 0x1B, 0x49, 0x49, 0x29, 0x29, 0x09, 0x00, 0x29};
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(l.kind, FLAGS[p]);
+    PuzzleContent c = puzzle_content(p);
+    EXPECT_EQ(int(c.pieces.size()), l.columns * l.rows) << "one piece per cell";
+    EXPECT_EQ(int(c.cells.size()), l.cell_count);
+    EXPECT_EQ(int(c.labels.size()), l.label_count);
+  }
+}
+
+// ---- Every answer is right -------------------------------------------------
+
+TEST(PuzzleContent, TablePiecesAreRowLabelTimesColumnLabel) {
+  // Counting, multiplication and factors: piece j sits where its row's step
+  // (or factor) meets the column's count, as the labels show them.
+  for (int p : {0, 1, 2, 3, 8}) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    PuzzleContent c = puzzle_content(p);
+    SCOPED_TRACE(l.name);
+    for (int j = 0; j < l.piece_count; ++j) {
+      int column = label_value(c, j % l.columns), row = label_value(c, l.labels.first_row_label + j / l.columns);
+      EXPECT_EQ(c.pieces[size_t(j)].kind, PieceKind::number);
+      EXPECT_EQ(c.pieces[size_t(j)].value, row * column) << "piece " << j;
+    }
+  }
+  // The steps themselves: 1-5 and 6-10, columns 1 to 10.
+  EXPECT_EQ(puzzle_content(0).labels[10].text, "+1");
+  EXPECT_EQ(puzzle_content(2).labels[14].text, "+10");
+  EXPECT_EQ(puzzle_content(8).labels[9].value, 10);
+}
+
+TEST(PuzzleContent, KeypadProblemsAndAnswers) {
+  struct Case {
+    int p, j;
+    const char *text;
+    int answer;
+  };
+  const Case cases[] = {{1, 49, "5x10", 50}, {3, 49, "10x10", 100}, {1, 0, "1x1", 1}, {3, 0, "6x1", 6},
+                        {1, 23, "3x4", 12}};
+  for (const Case &k : cases) {
+    Piece piece = puzzle_content(k.p).pieces[size_t(k.j)];
+    EXPECT_EQ(piece.text, k.text) << "puzzle " << k.p << " piece " << k.j;
+    EXPECT_EQ(piece.answer, k.answer);
+  }
+  // Every keypad piece: the answer the game asks for is (row factor) x (column
+  // factor) of its target, and the piece's own picture shows that product.
+  for (int p : {1, 3}) {
+    int first = p == 1 ? 1 : 6;
+    PuzzleContent c = puzzle_content(p);
+    for (int j = 0; j < 50; ++j) {
+      const Piece &piece = c.pieces[size_t(j)];
+      int row = first + j / 10, column = j % 10 + 1;
+      EXPECT_EQ(piece.answer, row * column);
+      EXPECT_EQ(piece.value, piece.answer);
+      EXPECT_EQ(piece.text, std::to_string(row) + "x" + std::to_string(column));
+    }
+  }
+}
+
+TEST(PuzzleContent, DivisionPiecesMeetTheirQuotientAndDivisor) {
+  for (int p : {4, 5}) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    PuzzleContent c = puzzle_content(p);
+    for (int j = 0; j < l.piece_count; ++j) {
+      const Piece &piece = c.pieces[size_t(j)];
+      int quotient = label_value(c, j % 10), divisor = label_value(c, 10 + j / 10);
+      ASSERT_EQ(piece.kind, PieceKind::division);
+      EXPECT_EQ(piece.divisor, divisor) << "piece " << j;
+      EXPECT_EQ(piece.value % piece.divisor, 0) << "divides exactly";
+      EXPECT_EQ(piece.value / piece.divisor, quotient) << "piece " << j;
+    }
+  }
+  // 24 / 4 sits at quotient 6, divisor 4.
+  const Piece &example = puzzle_content(4).pieces[3 * 10 + 5];
+  EXPECT_EQ(example.value, 24);
+  EXPECT_EQ(example.divisor, 4);
+  EXPECT_EQ(puzzle_content(5).labels[10].text, "\xC3\xB7" "6");
+}
+
+TEST(PuzzleContent, ConsumerPricesAreColumnCoinPlusBothRowCoins) {
+  // The right-hand column of coins shows label pictures in this order.
+  const int RIGHT[6] = {2, 5, 1, 4, 0, 3};
+  PuzzleContent c = puzzle_content(6);
+  for (int j = 0; j < 36; ++j) {
+    int row = j / 6, column = j % 6;
+    int expected = label_value(c, column) + label_value(c, row) + label_value(c, RIGHT[row]);
+    EXPECT_EQ(c.pieces[size_t(j)].value, expected) << "piece " << j;
+  }
+}
+
+TEST(PuzzleContent, MoneyTotalsAreTheFourCoinsInLine) {
+  PuzzleContent c = puzzle_content(9);
+  for (int j = 0; j < 36; ++j) {
+    int column_coin = label_value(c, j % 6), row_coin = label_value(c, j / 6);
+    EXPECT_EQ(c.pieces[size_t(j)].value, 2 * column_coin + 2 * row_coin) << "piece " << j;
+  }
+}
+
+TEST(PuzzleContent, CoinsAndPrices) {
+  for (int p : {6, 9}) {
+    PuzzleContent c = puzzle_content(p);
+    std::vector<int> coins;
+    for (const Label &label : c.labels) {
+      EXPECT_TRUE(label.coin);
+      coins.push_back(label.value);
+    }
+    EXPECT_EQ(coins, (std::vector<int>{1, 5, 10, 25, 50, 100}));
+    // Each space holds a different item to buy.
+    std::set<std::pair<int, int>> items;
+    for (const Cell &cell : c.cells) items.insert({cell.item, cell.item_tint});
+    EXPECT_EQ(items.size(), 36u);
+  }
+  const std::pair<int, const char *> texts[] = {
+      {1, "1\xC2\xA2"}, {76, "76\xC2\xA2"}, {100, "$1"}, {135, "$1.35"}, {205, "$2.05"}, {400, "$4"}};
+  for (auto [cents, text] : texts) EXPECT_EQ(money_text(cents), text);
+}
+
+TEST(PuzzleContent, FractionPiecesReduceToTheirCell) {
+  PuzzleContent c = puzzle_content(7);
+  int already_lowest = 0;
+  for (int j = 0; j < 40; ++j) {
+    const Cell &cell = c.cells[size_t(j)];
+    const Piece &piece = c.pieces[size_t(j)];
+    SCOPED_TRACE("piece " + std::to_string(j));
+    EXPECT_EQ(gcd(cell.num, cell.den), 1) << "the space shows lowest terms";
+    EXPECT_GT(cell.num, 0);
+    EXPECT_LT(cell.num, cell.den);
+    EXPECT_GT(piece.coloured, 0);
+    EXPECT_LT(piece.coloured, piece.parts);
+    EXPECT_LE(piece.parts, 12) << "parts small enough to count";
+    int g = gcd(piece.coloured, piece.parts);
+    EXPECT_EQ(piece.coloured / g, cell.num);
+    EXPECT_EQ(piece.parts / g, cell.den);
+    if (piece.shape == Shape::grid) {
+      ASSERT_GE(piece.grid_rows, 2);
+      EXPECT_EQ(piece.parts % piece.grid_rows, 0);
+      EXPECT_GE(piece.parts / piece.grid_rows, 2);
+    }
+    already_lowest += g == 1;
+  }
+  EXPECT_LT(already_lowest, 20) << "most pieces need simplifying";
+}
+
+TEST(PuzzleContent, ClockFacesReadAsTheirCellsTime) {
+  PuzzleContent c = puzzle_content(10);
+  std::set<std::string> times;
+  for (int j = 0; j < 48; ++j) {
+    const Cell &cell = c.cells[size_t(j)];
+    const Piece &piece = c.pieces[size_t(j)];
+    std::string text = time_text(cell.hour, cell.minute);
+    times.insert(text);
+    // Read the face the way a child does: minutes from the long hand, the
+    // hour from the last number the short hand has passed.
+    HandAngles hands = clock_hands(piece.hour, piece.minute);
+    int minute = int(std::lround(hands.minute / 6.0)) % 60;
+    int hour = int(std::floor(hands.hour / 30.0 + 1e-9)) % 12;
+    if (hour == 0) hour = 12;
+    EXPECT_EQ(time_text(hour, minute), text) << "piece " << j;
+    EXPECT_EQ(cell.minute % 5, 0);
+  }
+  EXPECT_EQ(times.size(), 48u) << "every space shows a different time";
+  EXPECT_EQ(time_text(3, 5), "3:05");
+  EXPECT_DOUBLE_EQ(clock_hands(12, 30).hour, 15.0);
+  EXPECT_DOUBLE_EQ(clock_hands(9, 45).hour, 292.5);
+}
+
+// ---- Jigsaw geometry -------------------------------------------------------
+
+namespace {
+
+struct Box {
+  int x0, y0, x1, y1;  // inclusive
+  bool intersects(const Box &o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+Box box(int x, int y, int w, int h) { return {x, y, x + w - 1, y + h - 1}; }
+
+}  // namespace
+
+TEST(Knobs, NotchesStayClearOfEachOtherAtEveryOffset) {
+  // The game restores the screen under both notch rectangles; if they ever
+  // overlapped, one notch would wipe the other.
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    FragmentSizes f = piece_fragment_sizes(l);
+    SCOPED_TRACE(l.name);
+    for (int bottom = 10; bottom <= 30; ++bottom)
+      for (int right = 10; right <= 20; ++right) {
+        Box b = box(bottom - 1, l.cell_h - f.h[2], f.w[2], f.h[2]);
+        Box r = box(l.cell_w - f.w[1], right - 1, f.w[1], f.h[1]);
+        ASSERT_FALSE(b.intersects(r)) << bottom << ", " << right;
+        ASSERT_GE(b.x0, 0);
+        ASSERT_LE(b.x1, l.cell_w - 1);
+        ASSERT_LE(r.y1, l.cell_h - 1);
+      }
+    for (int top = 10; top <= 30; ++top) EXPECT_LE(top - 1 + f.w[0], l.cell_w) << "top tab within the edge";
+    for (int left = 10; left <= 20; ++left) EXPECT_LE(left + f.h[3], l.cell_h) << "left tab within the edge";
+  }
+}
+
+TEST(Knobs, PlacedNeighboursInterlockExactly) {
+  // Two placed pieces, one above the other and one beside the other: the
+  // part of a tab that reaches into the neighbour's body covers exactly the
+  // neighbour's notch, and what the board prints under a tab lies exactly
+  // where the tab will sit.
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    FragmentSizes f = piece_fragment_sizes(l), neg = board_negative_sizes(l), pos = board_positive_sizes(l);
+    SCOPED_TRACE(l.name);
+    const int off = 17;
+    int X = cell_x(l, 0), Y = cell_y(l, 0);
+    // Vertical neighbours: pieces at cell + 1.
+    int upper_y = Y + 1, lower_y = cell_y(l, 1) + 1, px = X + 1;
+    Box notch = box(px + off - 1, upper_y + l.cell_h - f.h[2], f.w[2], f.h[2]);
+    Box tab = box(px + off - 1, lower_y - f.h[0] + 1, f.w[0], f.h[0]);
+    Box tab_in_upper = {tab.x0, tab.y0, tab.x1, upper_y + l.cell_h - 1};
+    EXPECT_EQ(tab_in_upper.x0, notch.x0);
+    EXPECT_EQ(tab_in_upper.x1, notch.x1);
+    EXPECT_EQ(tab_in_upper.y0, notch.y0);
+    EXPECT_EQ(tab_in_upper.y1, notch.y1);
+    // The board's outline for that tab: the tab without the row it shares with the body.
+    int lower_Y = cell_y(l, 1);
+    Box printed = box(X + off, lower_Y - neg.h[0] + 1, neg.w[0], neg.h[0]);
+    EXPECT_EQ(printed.x0, tab.x0);
+    EXPECT_EQ(printed.y0, tab.y0);
+    EXPECT_EQ(printed.y1, tab.y1 - 1);
+    // Horizontal neighbours.
+    int left_x = X + 1, right_x = cell_x(l, 1) + 1, py = Y + 1;
+    Box rnotch = box(left_x + l.cell_w - f.w[1], py + off - 1, f.w[1], f.h[1]);
+    Box ltab = box(right_x - f.w[3], py + off, f.w[3], f.h[3]);
+    EXPECT_EQ(ltab.x0, rnotch.x0);
+    EXPECT_EQ(rnotch.x1, left_x + l.cell_w - 1);
+    EXPECT_EQ(ltab.y0, rnotch.y0 + 1) << "the notch's first row is body, its hole starts one lower";
+    EXPECT_EQ(ltab.y1, rnotch.y1);
+    Box lprinted = box(cell_x(l, 1) - neg.w[3] + 1, Y + off, neg.w[3], neg.h[3]);
+    EXPECT_EQ(lprinted.x0, ltab.x0);
+    EXPECT_EQ(lprinted.x1, ltab.x1);
+    EXPECT_EQ(lprinted.y1, ltab.y1);
+    // The frame's tabs along the last row and column fill the notches there.
+    int last_Y = cell_y(l, l.rows - 1);
+    Box frame_tab = box(X + off, last_Y + l.cell_h - pos.h[0], pos.w[0], pos.h[0]);
+    Box last_notch = box(px + off - 1, last_Y + 1 + l.cell_h - f.h[2], f.w[2], f.h[2]);
+    EXPECT_EQ(frame_tab.y0, last_notch.y0);
+    EXPECT_EQ(frame_tab.y1, last_Y + l.cell_h - 1) << "stops where the grid ends";
+    int last_X = cell_x(l, l.columns - 1);
+    Box frame_rtab = box(last_X + l.cell_w - pos.w[3], Y + off, pos.w[3], pos.h[3]);
+    Box last_rnotch = box(last_X + 1 + l.cell_w - f.w[1], py + off - 1, f.w[1], f.h[1]);
+    EXPECT_EQ(frame_rtab.x0, last_rnotch.x0);
+    EXPECT_EQ(frame_rtab.y0, last_rnotch.y0);
+  }
+}
+
+// ---- Layout around the board -------------------------------------------------
+
+TEST(Layout, BoardLeavesRoomForEverythingAroundIt) {
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    SCOPED_TRACE(l.name);
+    KnobSize k = knob_size(l);
+    for (bool study : {false, true}) {
+      Rect b = board_rect(l, study);
+      EXPECT_GE(b.x, 0);
+      EXPECT_LE(b.x + b.w, 800);
+      EXPECT_GE(b.y, 0);
+      EXPECT_LE(b.y + b.h, 600);
+    }
+    // The grid and the knobs of its first row and column fit inside the board.
+    EXPECT_GE(l.origin_x - k.depth, 4);
+    EXPECT_GE(l.origin_y - k.depth, 4);
+    EXPECT_LE(cell_x(l, l.columns - 1) + l.cell_w + 1, l.board_w - 4);
+    EXPECT_LE(cell_y(l, l.rows - 1) + l.cell_h + 1, l.board_h - 4);
+    Rect board = board_rect(l, false);
+    for (const Rect &r : play_furniture(l))
+      EXPECT_FALSE(rects_overlap(board, r)) << "board collides with " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    // Pieces dealt around the board or into the box never overlap each other.
+    std::vector<std::pair<int, int>> places = laid_out_places(l);
+    if (!places.empty()) EXPECT_EQ(int(places.size()), l.piece_count);
+    for (size_t a = 0; a < places.size(); ++a)
+      for (size_t c = a + 1; c < places.size(); ++c) {
+        Rect ra{places[a].first - k.depth, places[a].second - k.depth, l.cell_w + k.depth, l.cell_h + k.depth};
+        Rect rc{places[c].first - k.depth, places[c].second - k.depth, l.cell_w + k.depth, l.cell_h + k.depth};
+        EXPECT_FALSE(rects_overlap(ra, rc)) << a << " and " << c;
+      }
+    // Everything stays on screen and clear of the bottom line where the
+    // begin prompt and the player's name go, except the money pieces.
+    for (const Rect &r : play_furniture(l)) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_LE(r.x + r.w, 800);
+      EXPECT_LE(r.y + r.h, p == 9 ? 600 : 570);
+    }
+  }
+}
+
+// ---- The generated members --------------------------------------------------
+
+class PuzzleMembers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    members_ = new std::map<std::string, std::string>;
+    MemberSet set;
+    puzzles_generate(set, DatagenOptions{});
+    for (const Member &m : set.members) {
+      EXPECT_EQ(members_->count(m.name), 0u) << "duplicate " << m.name;
+      (*members_)[m.name] = std::string(m.data.begin(), m.data.end());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete members_;
+    members_ = nullptr;
+  }
+  static const std::string *find(const std::string &name) {
+    auto it = members_->find(name);
+    return it == members_->end() ? nullptr : &it->second;
+  }
+  static KeyedImage picture(const std::string &name) {
+    const std::string *xpm = find(name);
+    if (!xpm) throw std::runtime_error("missing " + name);
+    return keyed_from_xpm(*xpm);
+  }
+  static std::map<std::string, std::string> *members_;
+};
+std::map<std::string, std::string> *PuzzleMembers::members_ = nullptr;
+
+namespace {
+
+std::string numbered(const std::string &prefix, int i) {
+  char n[16];
+  std::snprintf(n, sizeof n, "%03d.xpm", i);
+  return prefix + n;
+}
+
+// The names a puzzle load asks for, in the order the game asks for them.
+std::vector<std::string> load_list(const PuzzleLayout &l) {
+  const std::string d = std::string("xpm/") + l.folder + "/";
+  std::vector<std::string> names = {d + "board/base.xpm", d + "piece/base.xpm", d + "begin.xpm"};
+  auto set = [&](const std::string &prefix, int count) {
+    for (int i = 1; i <= count; ++i) names.push_back(numbered(d + prefix, i));
+  };
+  if (l.kind & (KIND_DECK | KIND_KEYPAD)) set("input/keys/", 6);
+  if (l.kind & KIND_DECK) {
+    if (l.kind & KIND_DECK_TEXT) set("deck/symbols/", l.deck_symbols);
+    for (const char *n : {"deck/base.xpm", "deck/next.xpm", "deck/over.xpm"}) names.push_back(d + n);
+  }
+  if (l.kind & KIND_BOX) names.push_back(d + "box/base.xpm");
+  if (l.kind & KIND_KEYPAD) {
+    names.push_back(d + "input/base.xpm");
+    set("input/symbols/keys/", 12);
+    set("input/symbols/entered/", 10);
+  }
+  for (const char *s : {"piece/fragments/out/", "piece/fragments/in/", "board/fragments/negative/",
+                        "board/fragments/positive/"})
+    set(s, 4);
+  set("board/symbols/", l.label_count);
+  set("piece/symbols/", l.piece_count);
+  set("board/pieces/", l.cell_count);
+  set("console/", 6);
+  return names;
+}
+
+}  // namespace
+
+TEST_F(PuzzleMembers, EveryMemberAPuzzleLoadsExistsAndIsAValidPicture) {
+  const int COUNTS[PUZZLE_COUNT] = {15, 11, 15, 11, 15, 15, 6, 0, 10, 6, 0};
+  const int PIECES[PUZZLE_COUNT] = {50, 50, 50, 50, 50, 50, 36, 40, 100, 36, 48};
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    SCOPED_TRACE(l.name);
+    std::vector<std::string> names = load_list(l);
+    for (const std::string &name : names) {
+      const std::string *xpm = find(name);
+      ASSERT_NE(xpm, nullptr) << name;
+      EXPECT_NO_THROW(keyed_from_xpm(*xpm)) << name;
+    }
+    // Sets are numbered from 001 and hold exactly what is loaded: no picture past the count.
+    EXPECT_EQ(find(numbered(std::string("xpm/") + l.folder + "/piece/symbols/", l.piece_count + 1)), nullptr);
+    EXPECT_EQ(l.piece_count, PIECES[p]);
+    EXPECT_EQ(l.label_count, p == 1 || p == 3 ? 15 : COUNTS[p]);
+  }
+  for (int n = 2; n <= 23; ++n) EXPECT_NE(find(numbered("xpm/title/", n)), nullptr) << n;
+  EXPECT_EQ(find("xpm/title/001.xpm"), nullptr) << "the other title pictures are not ours";
+  EXPECT_EQ(find("xpm/title/024.xpm"), nullptr);
+}
+
+TEST_F(PuzzleMembers, PictureSizesFitTheBoardTheyAreDrawnOn) {
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const std::string d = std::string("xpm/") + l.folder + "/";
+    SCOPED_TRACE(l.name);
+    KeyedImage board = picture(d + "board/base.xpm");
+    EXPECT_EQ(board.w, l.board_w);
+    EXPECT_EQ(board.h, l.board_h);
+    KeyedImage body = picture(d + "piece/base.xpm");
+    EXPECT_EQ(body.w, l.cell_w);
+    EXPECT_EQ(body.h, l.cell_h);
+    for (int i = 1; i <= l.cell_count; ++i) {
+      KeyedImage cell = picture(numbered(d + "board/pieces/", i));
+      EXPECT_EQ(cell.w, l.cell_w);
+      EXPECT_EQ(cell.h, l.cell_h);
+    }
+    const char *sets[4] = {"piece/fragments/out/", "piece/fragments/in/", "board/fragments/negative/",
+                           "board/fragments/positive/"};
+    FragmentSizes sizes[4] = {piece_fragment_sizes(l), piece_fragment_sizes(l), board_negative_sizes(l),
+                              board_positive_sizes(l)};
+    for (int s = 0; s < 4; ++s)
+      for (int e = 0; e < 4; ++e) {
+        KeyedImage f = picture(numbered(d + sets[s], e + 1));
+        EXPECT_EQ(f.w, sizes[s].w[e]) << sets[s] << e;
+        EXPECT_EQ(f.h, sizes[s].h[e]) << sets[s] << e;
+      }
+    // A piece's picture, where the game puts it, keeps clear of both notches
+    // (which are drawn over it) at every knob offset.
+    FragmentSizes f = piece_fragment_sizes(l);
+    for (int j = 1; j <= l.piece_count; ++j) {
+      KeyedImage s = picture(numbered(d + "piece/symbols/", j));
+      int xs = l.cell_w / 2 - s.w / 2, ys = p == 10 ? 3 : l.cell_h / 2 - s.h / 2;
+      Box sym = box(xs, ys, s.w, s.h);
+      EXPECT_GE(sym.x0, 1);
+      EXPECT_GE(sym.y0, 1);
+      EXPECT_LT(sym.y1, l.cell_h - f.h[2]) << "symbol " << j << " reaches the bottom notch";
+      EXPECT_LT(sym.x1, l.cell_w - f.w[1]) << "symbol " << j << " reaches the right notch";
+    }
+    // Cards hold a piece pulled off them at deck + 4.
+    if (l.kind & KIND_DECK) {
+      KeyedImage card = picture(d + "deck/base.xpm");
+      EXPECT_EQ(card.w, l.cell_w + 8);
+      EXPECT_EQ(card.h, l.cell_h + 8);
+    }
+    if (l.kind & KIND_KEYPAD) {
+      KeyedImage key = picture(d + "input/keys/001.xpm"), base = picture(d + "input/base.xpm");
+      EXPECT_EQ(3 + 3 * (key.w + 1), base.w - 2);
+      EXPECT_EQ(3 + 4 * (key.h + 3), base.h);
+    }
+  }
+}
+
+TEST_F(PuzzleMembers, TransparencyIsOnlyEverTheExactKey) {
+  // No opaque pixel may come within reach of #EA008A, which 16-bit displays
+  // would also treat as transparent.
+  for (const auto &[name, xpm] : *members_) {
+    std::istringstream in(xpm);
+    std::string line;
+    while (std::getline(in, line)) {
+      size_t c = line.find(" c #");
+      if (c == std::string::npos || line.size() < c + 10) continue;
+      unsigned rgb = unsigned(std::stoul(line.substr(c + 4, 6), nullptr, 16));
+      if (rgb == 0xEA008A) continue;
+      unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+      bool packs_like_key = (r >> 3) == (0xEA >> 3) && (g >> 2) == 0 && (b >> 3) == (0x8A >> 3);
+      EXPECT_FALSE(packs_like_key) << name << " " << line;
+    }
+  }
+}
+
+TEST_F(PuzzleMembers, GenerationIsByteIdenticalFromRunToRun) {
+  MemberSet again;
+  puzzles_generate(again, DatagenOptions{});
+  ASSERT_EQ(again.members.size(), members_->size());
+  for (const Member &m : again.members) {
+    const std::string *first = find(m.name);
+    ASSERT_NE(first, nullptr) << m.name;
+    EXPECT_TRUE(*first == std::string(m.data.begin(), m.data.end())) << m.name;
+  }
+}
+
+// ---- Study texts --------------------------------------------------------------
+
+namespace {
+
+// The game's font files for the characters a study text may use.
+std::string glyph_file(char ch) {
+  if (std::isalnum(static_cast<unsigned char>(ch))) return std::string("xpm/font/normal/") + ch + ".xpm";
+  static const std::map<char, const char *> NAMED = {
+      {' ', "space"},      {',', "comma"},   {'.', "period"},   {'!', "exclamation"}, {'?', "question"},
+      {'\'', "apostrophe"}, {':', "colon"},  {';', "semicolon"}, {'-', "dash"},       {'/', "slash"},
+      {'(', "lparen"},     {')', "rparen"},  {'+', "plus"},      {'$', "dollarsign"}, {'%', "percent"},
+      {'"', "quote"}};
+  auto it = NAMED.find(ch);
+  return it == NAMED.end() ? "" : std::string("xpm/font/normal/") + it->second + ".xpm";
+}
+
+// Line breaking as the game does it before showing a study text.
+std::string wrap(std::string text, const std::map<char, int> &widths, int max_width) {
+  int s = 0, a = 0;
+  long space = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\n') {
+      s = 0;
+      continue;
+    }
+    auto it = widths.find(ch);
+    if (it != widths.end()) s += it->second + 1;
+    if (ch == ' ') {
+      space = long(i);
+      a = s;
+    }
+    if (s > max_width) {
+      s -= a;
+      if (space >= 0) {
+        text[size_t(space)] = '\n';
+        space = -1;
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(StudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
+  const char *source = std::getenv("KALMIO_SOURCE");
+  ASSERT_NE(source, nullptr);
+  MemberSet font;
+  art_font_generate(font, DatagenOptions{});
+  std::map<std::string, int> glyph_width;
+  for (const Member &m : font.members)
+    if (m.name.rfind("xpm/font/normal/", 0) == 0)
+      glyph_width[m.name] = keyed_from_xpm(std::string(m.data.begin(), m.data.end())).w;
+
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    std::ifstream in(std::string(source) + "/data/txt/study" + std::to_string(p) + ".txt", std::ios::binary);
+    ASSERT_TRUE(in) << "study" << p << ".txt";
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    SCOPED_TRACE("study" + std::to_string(p) + ".txt");
+    ASSERT_GT(text.size(), 100u);
+    std::map<char, int> widths;
+    for (char ch : text) {
+      std::string file = glyph_file(ch);
+      ASSERT_FALSE(file.empty()) << "no glyph for '" << ch << "'";
+      ASSERT_TRUE(glyph_width.count(file)) << file;
+      widths[ch] = glyph_width[file];
+    }
+    std::string wrapped = wrap(text, widths, 510);
+    int lines = 1;
+    for (char ch : wrapped) lines += ch == '\n';
+    // The last line sits on y = 595 and each earlier one 17 pixels higher;
+    // the first line's top must stay below the board in the study view.
+    const PuzzleLayout &l = puzzle_layout(p);
+    int first_line_top = 595 - 17 * lines;
+    EXPECT_GE(first_line_top, l.top_study + l.board_h + 2) << lines << " lines:\n" << wrapped;
+    EXPECT_GE(lines, 3) << "long enough to explain something";
+  }
+}

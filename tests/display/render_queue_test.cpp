@@ -1,0 +1,119 @@
+// The command buffers and the dirty-rectangle list.
+#include <gtest/gtest.h>
+
+#include "tests/display/display_fixture.h"
+
+namespace {
+
+using Rects = std::vector<DirtyRect>;
+
+class DirtyRectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dirty_list.count = 0; }
+  void TearDown() override { dirty_rects_free(); }
+  static Rects list() { return Rects(dirty_list.rects, dirty_list.rects + dirty_list.count); }
+};
+
+TEST_F(DirtyRectTest, AreasAreClippedToTheScreen) {
+  struct Case {
+    int x, y, w, h;
+    Rects out;
+  } cases[] = {
+      {-50, 0, 40, 10, {}},
+      {-50, 0, 60, 10, {{0, 0, 10, 10}}},
+      {790, 590, 50, 50, {{790, 590, 10, 10}}},
+      {0, -20, 10, 20, {{0, 0, 10, 0}}},  // bottom edge exactly at 0 survives with h 0
+      {800, 0, 10, 10, {}},
+      {0, 600, 10, 10, {}},
+      {100, 100, 0, 0, {{100, 100, 0, 0}}},
+      {-10, -10, 900, 700, {{0, 0, 800, 600}}},
+      {100, 100, -5, 10, {}},  // a negative size describes no area
+  };
+  for (const Case &c : cases) {
+    dirty_list.count = 0;
+    dirty_rect_add(c.x, c.y, c.w, c.h);
+    EXPECT_EQ(list(), c.out) << c.x << ", " << c.y << ", " << c.w << ", " << c.h;
+  }
+}
+
+TEST_F(DirtyRectTest, OnlyNearDuplicatesMerge) {
+  struct Add {
+    int x, y, w, h;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Add> adds;
+    Rects out;
+  } cases[] = {
+      {"near duplicate grows to the union", {{100, 100, 50, 50}, {104, 103, 52, 49}}, {{100, 100, 56, 52}}},
+      {"x differs by 20: both kept", {{100, 100, 50, 50}, {120, 100, 50, 50}}, {{100, 100, 50, 50}, {120, 100, 50, 50}}},
+      {"the same area twice", {{5, 5, 10, 10}, {5, 5, 10, 10}}, {{5, 5, 10, 10}}},
+      {"inside an entry adds nothing", {{0, 0, 100, 100}, {10, 10, 5, 5}}, {{0, 0, 100, 100}}},
+      {"touching without sharing a pixel", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+      {"the full screen swallows everything",
+       {{1, 1, 5, 5}, {300, 300, 20, 20}, {700, 10, 30, 30}, {0, 0, 800, 600}, {40, 40, 10, 10}},
+       {{0, 0, 800, 600}}},
+      {"a merge, then an area holding the union takes its place",
+       {{100, 100, 20, 20}, {150, 150, 4, 4}, {105, 105, 20, 20}, {100, 100, 30, 30}},
+       {{150, 150, 4, 4}, {100, 100, 30, 30}}},
+      {"only the overlapping entry takes part",
+       {{0, 0, 60, 60}, {100, 100, 20, 20}, {95, 95, 20, 20}},
+       {{0, 0, 60, 60}, {95, 95, 25, 25}}},
+  };
+  for (const Case &c : cases) {
+    dirty_list.count = 0;
+    for (const Add &a : c.adds) dirty_rect_add(a.x, a.y, a.w, a.h);
+    EXPECT_EQ(list(), c.out) << c.name;
+  }
+}
+
+class QueueTest : public ::testing::Test {
+ protected:
+  void TearDown() override { render_queue_reset(); }
+};
+
+TEST_F(QueueTest, RecordLengthsFollowTheRecords) {
+  EXPECT_EQ(record_size(CMD_DRAW), static_cast<int>(sizeof(DrawCommand)));
+  EXPECT_EQ(record_size(CMD_RESTORE), 16);
+  EXPECT_EQ(record_size(CMD_FILL), 24);
+  EXPECT_EQ(record_size(CMD_SAVE_RECT), 20);
+  EXPECT_EQ(record_size(CMD_LINE), 24);
+  EXPECT_EQ(record_size(CMD_GLYPH), 28);
+  EXPECT_EQ(record_size(16), 0);
+  EXPECT_EQ(record_size(22), -1);
+  EXPECT_EQ(record_size(-1), -1);
+}
+
+TEST_F(QueueTest, BuffersGrowInSixteenKilobyteSteps) {
+  RectCommand r = {1, 2, 3, 4};
+  render_queue_add(CMD_RESTORE, &r);
+  const CommandBuffer &b = render_queue.buffers[0];
+  EXPECT_EQ(b.capacity, 16384);
+  EXPECT_EQ(b.used, 17);
+  EXPECT_EQ(b.bytes[0], CMD_RESTORE);
+  RectCommand back;
+  memcpy(&back, b.bytes + 1, sizeof back);
+  EXPECT_EQ(back.h, 4);
+  // 16370 + 16 + 1 reaches the capacity: one more step first.
+  const int fill = 16370 - 17;
+  render_queue.buffers[0].used += fill;
+  render_queue_add(CMD_RESTORE, &r);
+  EXPECT_EQ(render_queue.buffers[0].capacity, 32768);
+  EXPECT_EQ(render_queue.buffers[0].used, 16370 + 17);
+}
+
+TEST_F(QueueTest, NextFrameCommandsGoToTheOtherBuffer) {
+  RectCommand r = {0, 0, 8, 8};
+  render_queue.current.store(1);
+  render_queue_add_next(CMD_RESTORE, &r);
+  EXPECT_EQ(render_queue.render_pending.load(), 0);
+  EXPECT_EQ(render_queue.buffers[0].used, 17);
+  EXPECT_EQ(render_queue.buffers[1].used, 0);
+  render_queue_add(CMD_DIM, &r);
+  EXPECT_EQ(render_queue.render_pending.load(), 1);
+  EXPECT_EQ(render_queue.buffers[1].used, 17);
+  render_queue_add(99, &r);  // no such kind: nothing
+  EXPECT_EQ(render_queue.buffers[1].used, 17);
+}
+
+}  // namespace

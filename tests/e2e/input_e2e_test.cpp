@@ -1,0 +1,241 @@
+// Keyboard, mouse and cursor end to end: a program built from the game's
+// modules (input_probe) runs under Xvfb, real X input arrives through xdotool,
+// and the program's state file, its edge log and screenshots are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/images/xpm.h"
+#include "game/resources/archive.h"
+#include "tests/e2e/x_input.h"
+
+namespace {
+
+// One line of input_state.txt.
+struct ProbeState {
+  bool valid = false;
+  int tick = -1, x = -1, y = -1;
+  unsigned buttons = 0;
+  int cursor = -1, queued = -1;
+  std::vector<int> keys;
+  bool holds(int key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+};
+
+ProbeState parse_state(const std::string &text) {
+  ProbeState state;
+  std::istringstream in(text);
+  std::string word;
+  in >> word >> state.tick >> word >> state.x >> state.y >> word >> state.buttons >> word >>
+      state.cursor >> word >> state.queued >> word;
+  if (!in || word != "keys") return state;
+  int key;
+  while (in >> key) state.keys.push_back(key);
+  state.valid = true;
+  return state;
+}
+
+// How often an edge line ("key 97", "click 1") appears in input_edges.txt.
+int edge_count(const std::string &edges, const std::string &what) {
+  std::istringstream in(edges);
+  std::string kind, code, tick;
+  int count = 0;
+  while (in >> kind >> code >> tick)
+    if (kind + " " + code == what) count++;
+  return count;
+}
+
+class InputEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.server_ok()) << "Xvfb did not start";
+    ASSERT_TRUE(x.install({INPUT_PROBE_PATH}));
+    ASSERT_TRUE(x.start("input_probe")) << x.read_file("program.out");
+    ASSERT_TRUE(wait_state([](const ProbeState &s) { return s.tick > 5; }));
+  }
+  void TearDown() override {
+    if (x.running()) {
+      x.key("Escape");
+      x.wait_exit(5000);
+    }
+  }
+  ProbeState state() { return parse_state(x.read_file("input_state.txt")); }
+  template <typename Predicate>
+  bool wait_state(Predicate predicate, int timeout_ms = 5000) {
+    return x.wait_for_file(
+        "input_state.txt",
+        [&](const std::string &text) {
+          ProbeState s = parse_state(text);
+          return s.valid && predicate(s);
+        },
+        timeout_ms);
+  }
+  // Lets a few ticks pass, so that whatever X sent has been polled.
+  void settle() {
+    int tick = state().tick;
+    wait_state([&](const ProbeState &s) { return s.tick >= tick + 5; });
+  }
+  XGame x;
+};
+
+TEST_F(InputEndToEnd, MouseAndKeysArriveAsHeldStatesAndSingleEdges) {
+  ASSERT_TRUE(x.move(200, 150));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 200 && s.y == 150; }));
+
+  // A held left button: held across ticks, one press edge.
+  ASSERT_TRUE(x.button_down(1));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.buttons & 1; }));
+  int first = state().tick;
+  EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.tick >= first + 10 && (s.buttons & 1); }));
+  ASSERT_TRUE(x.button_up(1));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return !(s.buttons & 1); }));
+  EXPECT_EQ(edge_count(x.read_file("input_edges.txt"), "click 1"), 1);
+
+  // The right button, and a second left click, each give their own edge.
+  ASSERT_TRUE(x.click(3));
+  ASSERT_TRUE(x.click(1));
+  settle();
+  std::string edges = x.read_file("input_edges.txt");
+  EXPECT_EQ(edge_count(edges, "click 3"), 1);
+  EXPECT_EQ(edge_count(edges, "click 1"), 2);
+
+  // A key held for 300 ms: held over many ticks, one edge (a is 97).
+  ASSERT_TRUE(x.key_down("a"));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.holds(97); }));
+  sleep_ms(300);
+  EXPECT_TRUE(state().holds(97));
+  ASSERT_TRUE(x.key_up("a"));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return !s.holds(97); }));
+  // Shift and a letter together are both held.
+  ASSERT_TRUE(x.key_down("shift"));
+  ASSERT_TRUE(x.key_down("b"));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.holds(304) && s.holds(98); }));
+  x.key_up("b");
+  x.key_up("shift");
+  settle();
+  edges = x.read_file("input_edges.txt");
+  EXPECT_EQ(edge_count(edges, "key 97"), 1) << edges;
+  EXPECT_EQ(edge_count(edges, "key 98"), 1) << edges;
+  EXPECT_EQ(edge_count(edges, "key 304"), 1) << edges;
+}
+
+TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
+  // Far more motion events than SDL's queue holds, sent in one go.
+  std::string moves;
+  for (int i = 0; i < 400; i++)
+    moves += " mousemove " + std::to_string(100 + i % 300) + " " + std::to_string(100 + i % 200);
+  ASSERT_TRUE(x.xdotool(moves));
+  ASSERT_TRUE(x.key("c"));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.queued >= 100; }))
+      << "events taken out of the queue? queued " << state().queued;
+  int full = state().queued;
+  // Once full, the queue neither drains nor grows: the game takes nothing out.
+  settle();
+  EXPECT_EQ(state().queued, full);
+
+  // Input still arrives as state and edges.
+  ASSERT_TRUE(x.move(640, 480));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 640 && s.y == 480; }));
+  ASSERT_TRUE(x.key("d"));
+  ASSERT_TRUE(x.click(1));
+  settle();
+  std::string edges = x.read_file("input_edges.txt");
+  EXPECT_EQ(edge_count(edges, "key 100"), 1) << edges;
+  EXPECT_EQ(edge_count(edges, "click 1"), 1) << edges;
+  EXPECT_GE(state().queued, full);
+}
+
+// The area of a cursor picture that is not transparent, relative to its
+// top-left corner: left, top, right, bottom (inclusive).
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool empty() const { return right < 0; }
+  void add(int x, int y) {
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  }
+};
+
+Box opaque_box_of_cursor(int number) {
+  Box box;
+  std::string archive_path = std::string(medium_path()) + "/data/data.dar";
+  Archive *archive = file_archive_create(archive_path.c_str());
+  if (!archive) return box;
+  char name[64];
+  snprintf(name, sizeof name, "xpm/control/mouse/%03d/001.xpm", number);
+  XpmData *xpm = xpm_parse(name);
+  if (xpm) {
+    for (int y = 0; y < xpm->height; y++)
+      for (int x = 0; x < xpm->width; x++) {
+        const char *symbol = xpm->symbols + (y * xpm->width + x) * xpm->chars_per_pixel;
+        PaletteNode *colour = palette_find(xpm->palette, symbol, xpm->chars_per_pixel);
+        if (colour && !(colour->r == 0xEA && colour->g == 0x00 && colour->b == 0x8A)) box.add(x, y);
+      }
+    xpm_free(xpm);
+  }
+  file_archive_free(archive);
+  return box;
+}
+
+// Pixels that differ from the probe's blue background.
+Box drawn_box(const Screenshot &shot) {
+  Box box;
+  const unsigned char *background = shot.at(shot.width - 1, 0);
+  for (int y = 0; y < shot.height; y++)
+    for (int x = 0; x < shot.width; x++) {
+      const unsigned char *p = shot.at(x, y);
+      if (abs(p[0] - background[0]) > 12 || abs(p[1] - background[1]) > 12 ||
+          abs(p[2] - background[2]) > 12)
+        box.add(x, y);
+    }
+  return box;
+}
+
+TEST_F(InputEndToEnd, CursorPictureFollowsTheMouseWithItsHotSpot) {
+  const struct {
+    const char *select_key;
+    int id, hot_x, hot_y;
+  } cursors[] = {{"1", 0, 0, 0}, {"2", 1, 4, 2}, {"3", 2, 4, 1}};
+  const int places[][2] = {{300, 200}, {520, 410}};
+  for (const auto &cursor : cursors) {
+    Box picture = opaque_box_of_cursor(cursor.id + 1);
+    ASSERT_FALSE(picture.empty());
+    ASSERT_TRUE(x.key(cursor.select_key));
+    for (const auto &place : places) {
+      ASSERT_TRUE(x.move(place[0], place[1]));
+      ASSERT_TRUE(wait_state([&](const ProbeState &s) {
+        return s.x == place[0] && s.y == place[1] && s.cursor == cursor.id;
+      }));
+      settle();
+      Screenshot shot = x.screenshot();
+      ASSERT_TRUE(shot.ok());
+      Box drawn = drawn_box(shot);
+      // Exactly one cursor on screen (the old place was wiped), placed so
+      // that its hot spot lies on the mouse position.
+      int left = place[0] - cursor.hot_x, top = place[1] - cursor.hot_y;
+      EXPECT_EQ(drawn.left, left + picture.left) << "cursor " << cursor.id;
+      EXPECT_EQ(drawn.top, top + picture.top) << "cursor " << cursor.id;
+      EXPECT_EQ(drawn.right, left + picture.right) << "cursor " << cursor.id;
+      EXPECT_EQ(drawn.bottom, top + picture.bottom) << "cursor " << cursor.id;
+    }
+  }
+}
+
+TEST_F(InputEndToEnd, SystemPointerHiddenWhileRunningAndBackAfterExit) {
+  ASSERT_TRUE(x.move(400, 300));
+  settle();
+  if (x.pointer_visible() < 0) GTEST_SKIP() << "built without libxfixes-dev";
+  EXPECT_EQ(x.pointer_visible(), 0);
+  // Hidden by a transparent cursor, not switched off: positions stay absolute.
+  ASSERT_TRUE(x.move(123, 456));
+  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 123 && s.y == 456; }));
+  ASSERT_TRUE(x.key("Escape"));
+  EXPECT_EQ(x.wait_exit(10000), 0) << x.read_file("program.out");
+  EXPECT_EQ(x.pointer_visible(), 1);
+}
+
+}  // namespace

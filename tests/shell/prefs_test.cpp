@@ -1,0 +1,167 @@
+// The preferences file: its exact bytes, the name and completed flag coming
+// back, damaged files that load safely, and a failed save that keeps the old file.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "game/shell/prefs.h"
+#include "game/shell/session.h"
+#include "tests/base/test_support.h"
+#include "tests/records/stored_bytes.h"
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = session_create();
+    ASSERT_NE(session_, nullptr);
+    // The completed flag is program-wide: start every test with it off.
+    write_whole_file(dir_.file("off"), stored_u32(1) + stored_u32(0) + stored_u32(0));
+    prefs_read_file(dir_.file("off").c_str(), session_);
+  }
+  void TearDown() override { session_free(session_); }
+
+  // Reads bytes as the prefs file into a fresh session.
+  void read_bytes(const std::string &bytes) {
+    session_free(session_);
+    session_ = session_create();
+    write_whole_file(dir_.file("prefs"), bytes);
+    ASSERT_EQ(prefs_read_file(dir_.file("prefs").c_str(), session_), 1);
+  }
+  bool name_known() const { return session_->flags.load() & SESSION_NAME_KNOWN; }
+
+  TempDir dir_;
+  GameSession *session_ = nullptr;
+};
+
+TEST_F(PrefsTest, NoFileThenANamelessQuitWritesTwelveBytes) {
+  EXPECT_EQ(prefs_read_file(dir_.file("prefs").c_str(), session_), -1);
+  EXPECT_EQ(session_->player_name, nullptr);
+  EXPECT_FALSE(name_known());
+  EXPECT_FALSE(prefs_completed());
+
+  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), session_), 1);
+  EXPECT_EQ(read_whole_file(dir_.file("prefs")), stored_u32(1) + stored_u32(0) + stored_u32(0));
+}
+
+TEST_F(PrefsTest, NameAndCompletedFlagSurviveARun) {
+  session_set_player_name(session_, "Alice");
+  prefs_set_completed();
+  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), session_), 1);
+  std::string file = read_whole_file(dir_.file("prefs"));
+  EXPECT_EQ(file, stored_u32(1) + stored_text("Alice") + stored_u32(1));
+  EXPECT_EQ(file.size(), 17u);
+  EXPECT_EQ(file.find("Alice"), std::string::npos) << "the name is never stored plain";
+
+  read_bytes(file);
+  EXPECT_STREQ(session_->player_name, "Alice");
+  EXPECT_TRUE(name_known());
+  EXPECT_TRUE(prefs_completed());
+  ASSERT_EQ(prefs_write_file(dir_.file("again").c_str(), session_), 1);
+  EXPECT_EQ(read_whole_file(dir_.file("again")), file) << "once set, the flag is written on every later quit";
+}
+
+TEST_F(PrefsTest, ReadsThroughTheDataFolderBesideTheWorkingFolder) {
+  char *folder = nullptr;
+  ASSERT_EQ(data_folder(&folder), 1);
+  EXPECT_STREQ(folder, "../data");
+  free(folder);
+
+  ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir_.file("data").c_str(), 0700), 0);
+  write_whole_file(dir_.file("data/prefs"), stored_u32(1) + stored_text("Bo Ek") + stored_u32(0));
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.file("bin").c_str()), 0);
+  GameSession *saved = game_session;
+  game_session = session_;
+  EXPECT_EQ(prefs_read(), 1);
+  session_set_player_name(session_, "Cy");
+  EXPECT_EQ(prefs_write(), 1);
+  game_session = saved;
+  ASSERT_EQ(chdir(old_cwd), 0);
+  EXPECT_EQ(read_whole_file(dir_.file("data/prefs")), stored_u32(1) + stored_text("Cy") + stored_u32(0));
+}
+
+TEST_F(PrefsTest, DamagedFilesGiveWhatCouldBeReadSafely) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *name;  // none: no name set
+    bool completed;
+  };
+  const Case cases[] = {
+      {"length 0", stored_u32(1) + stored_u32(0) + stored_u32(1), nullptr, true},
+      {"negative length", stored_u32(1) + stored_u32(0xFFFFFFFB) + stored_u32(7), nullptr, true},
+      {"any marker", stored_u32(0xDEADBEEF) + stored_text("Ann") + stored_u32(0), "Ann", false},
+      {"empty file", "", nullptr, false},
+      {"marker only", stored_u32(1), nullptr, false},
+      {"cut inside the name", stored_u32(1) + stored_text("Alice").substr(0, 6), nullptr, false},
+      {"no flag after the name", stored_u32(1) + stored_text("Alice"), "Alice", false},
+      {"half a flag", stored_u32(1) + stored_text("Alice") + std::string("\0\0", 2), "Alice", false},
+      {"huge length", stored_u32(1) + stored_u32(0x7FFFFFFF) + stored_u32(1), nullptr, false},
+      {"untypable bytes", stored_u32(1) + stored_text("\x01" "A\x7Fl\xE9i\nce\t") + stored_u32(1), "Alice", true},
+      {"nothing typable", stored_u32(1) + stored_text("\x01\x02") + stored_u32(1), nullptr, true},
+      {"a 0 inside the name", stored_u32(1) + stored_text(std::string("Al\0ice", 6)) + stored_u32(1), "Al", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    read_bytes(c.bytes);
+    if (c.name) {
+      EXPECT_STREQ(session_->player_name, c.name);
+      EXPECT_TRUE(name_known());
+    } else {
+      EXPECT_EQ(session_->player_name, nullptr);
+      EXPECT_FALSE(name_known());
+    }
+    EXPECT_EQ(prefs_completed(), c.completed);
+  }
+
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(random() % 40, 0);
+    for (char &b : bytes) b = char(random() % 3 ? random() % 8 : random());
+    read_bytes(bytes);
+    ASSERT_EQ(prefs_write_file(dir_.file("out").c_str(), session_), 1);
+    std::string out = read_whole_file(dir_.file("out"));
+    size_t length = session_->player_name ? strlen(session_->player_name) : 0;
+    ASSERT_EQ(out.size(), 12 + length) << "round " << round;
+  }
+}
+
+TEST_F(PrefsTest, FailedSaveLeavesTheOldFileWhole) {
+  std::string path = dir_.file("prefs");
+  session_set_player_name(session_, "Ann");
+  ASSERT_EQ(prefs_write_file(path.c_str(), session_), 1);
+  std::string old_file = read_whole_file(path);
+
+  LogCapture log;
+  // Far more than the limit, which leaves room for the log's two lines.
+  session_set_player_name(session_, std::string(600, 'x').c_str());
+  {
+    FileSizeLimit full_disk(300);
+    EXPECT_EQ(prefs_write_file(path.c_str(), session_), -1);
+  }
+  EXPECT_EQ(read_whole_file(path), old_file);
+  EXPECT_NE(log.text().find("Could not write file " + path), std::string::npos);
+
+  std::string elsewhere = dir_.file("missing/prefs");
+  EXPECT_EQ(prefs_write_file(elsewhere.c_str(), session_), -1);
+  EXPECT_NE(log.text().find("open - "), std::string::npos);
+  EXPECT_NE(log.text().find("Could not open file " + elsewhere + " for writing\n"), std::string::npos);
+
+  int files = 0;
+  if (DIR *d = opendir(dir_.path().c_str())) {
+    while (dirent *e = readdir(d)) files += e->d_name[0] != '.';
+    closedir(d);
+  }
+  EXPECT_EQ(files, 2) << "only 'off' and 'prefs': no temporary file left behind";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Drawing of every picture in a puzzle's folder, the title list icons and the
+// previews, from the content model. Each function returns a finished canvas;
+// the producer turns it into an XPM member with the edge rule it names.
+#pragma once
+#include <memory>
+
+#include "tools/datagen/paint.h"
+#include "tools/datagen/puzzles/puzzle_model.h"
+
+namespace puzzles {
+
+// The colours every puzzle shares: the board's paper frame, the grid seams
+// and the cream face of the pieces and cards.
+namespace colours {
+constexpr Rgb frame = rgb_hex(0xF6EBD9);
+constexpr Rgb frame_edge = rgb_hex(0x9C7F5C);
+constexpr Rgb seam = rgb_hex(0xA8977C);
+constexpr Rgb face = rgb_hex(0xFFFCF2);
+constexpr Rgb face_light = rgb_hex(0xFFFFFF);
+constexpr Rgb face_shade = rgb_hex(0xB3A286);
+constexpr Rgb knob_out = rgb_hex(0x8A775B);   // edge of a loose piece's knobs
+constexpr Rgb knob_in = rgb_hex(0xB3A286);    // edge of a placed piece's knobs
+constexpr Rgb socket = rgb_hex(0x7E6C52);     // knob outlines printed on the board
+constexpr Rgb screen = rgb_hex(0xE9F1F4);     // what most pictures are shown over
+}  // namespace colours
+
+using CanvasPtr = std::unique_ptr<Canvas>;
+
+// A picture and how its anti-aliased edges become XPM pixels.
+struct Picture {
+  CanvasPtr canvas;
+  EdgeRule edges;
+};
+
+Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c);
+Picture draw_label(const PuzzleLayout &l, const Label &label);
+Picture draw_cell(const PuzzleLayout &l, const Cell &cell);
+Picture draw_piece_body(const PuzzleLayout &l);
+Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece);
+
+// Knob fragments: set 0 = piece out, 1 = piece in, 2 = board negative,
+// 3 = board positive; edge 0..3 = top, right, bottom, left.
+enum FragmentSet { PIECE_OUT, PIECE_IN, BOARD_NEGATIVE, BOARD_POSITIVE };
+Picture draw_fragment(const PuzzleLayout &l, FragmentSet set, int edge);
+
+Picture draw_card(const PuzzleLayout &l);        // deck/base.xpm
+Picture draw_card_next(const PuzzleLayout &l);   // deck/next.xpm
+Picture draw_deck_empty(const PuzzleLayout &l);  // deck/over.xpm
+Picture draw_deck_symbol(int index);             // deck/symbols: "0".."9", "x"
+Picture draw_key(int index);                     // input/keys: key 0-2, next 3-5
+Picture draw_keypad_base();                      // input/base.xpm
+Picture draw_key_symbol(int value);              // input/symbols/keys: 0-9, erase, enter
+Picture draw_entered_digit(int digit);           // input/symbols/entered
+Picture draw_box(const PuzzleLayout &l);         // box/base.xpm
+Picture draw_begin(const PuzzleLayout &l);       // begin.xpm
+Picture draw_console(int index);                 // console/001..006
+Picture draw_title_icon(int p);                  // title/002 + p
+
+// The soft colour of a band row.
+Rgb band_colour(int row);
+
+}  // namespace puzzles

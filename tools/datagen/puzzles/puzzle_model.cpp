@@ -1,0 +1,320 @@
+#include "tools/datagen/puzzles/puzzle_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace puzzles {
+
+namespace {
+
+constexpr uint32_t COUNT_FLAGS = KIND_BOX;
+constexpr uint32_t KEYPAD_FLAGS = KIND_DECK | KIND_KEYPAD | KIND_NO_RETURN | KIND_DECK_TEXT;
+constexpr uint32_t DIVISION_FLAGS = KIND_DECK | KIND_NO_RETURN | KIND_VANISH;
+constexpr uint32_t PICTURE_FLAGS = KIND_DECK | KIND_NO_RETURN | KIND_LARGE_BURN;
+
+// clang-format off
+const PuzzleLayout LAYOUTS[PUZZLE_COUNT] = {
+  {"Counting by 1's - 5's", "puzzle/mult_15", COUNT_FLAGS, 10, 5, 44, 34, 58, 76, 5, 100, 50, 5, 15, false,
+   -1, -1, -1, -1, -1, -1, -1, -1, 94, 295, 0, 0, 0, {57, 35, 2, 10, 0, 0, 0}, 527, 270},
+  {"Multiplication 1 - 5", "puzzle/mult2_15", KEYPAD_FLAGS, 10, 5, 44, 34, 60, 76, 50, 100, 50, 5, 15, false,
+   330, 345, 330, 390, 405, 358, 342, 358, -1, -1, 11, 0, 0, {59, 38, 2, 10, 0, 0, 0}, 529, 270},
+  {"Counting by 6's - 10's", "puzzle/mult_610", COUNT_FLAGS, 10, 5, 44, 35, 65, 77, 5, 100, 50, 5, 15, true,
+   -1, -1, -1, -1, -1, -1, -1, -1, 94, 295, 0, 0, 0, {58, 40, 4, 10, 0, 0, 0}, 534, 270},
+  {"Multiplication 6 - 10", "puzzle/mult2_610", KEYPAD_FLAGS, 10, 5, 44, 34, 60, 76, 50, 100, 50, 5, 15, false,
+   330, 345, 330, 390, 405, 358, 342, 358, -1, -1, 11, 0, 0, {58, 35, 2, 10, 0, 0, 0}, 529, 270},
+  {"Division by 1 - 5", "puzzle/div_15", DIVISION_FLAGS, 10, 5, 44, 34, 64, 80, 100, 100, 50, 5, 15, false,
+   380, 415, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {64, 39, 5, 10, 0, 0, 0}, 533, 274},
+  {"Division by 6 - 10", "puzzle/div_610", DIVISION_FLAGS, 10, 5, 44, 34, 62, 80, 100, 100, 50, 5, 15, false,
+   380, 415, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {63, 38, 4, 10, 0, 0, 0}, 531, 274},
+  {"Consumer Math", "puzzle/consumer", PICTURE_FLAGS, 6, 6, 67, 60, 76, 101, 5, 5, 36, 36, 6, false,
+   350, 495, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {66, 42, 2, 0, 523, 0, 0}, 565, 484},
+  {"Simplifying Fractions", "puzzle/fraction", PICTURE_FLAGS, 10, 4, 55, 50, 23, 45, 100, 100, 40, 40, 0, false,
+   370, 395, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 2, {0, 0, 0, 0, 0, 0, 0}, 605, 268},
+  {"Factors", "puzzle/factor", KIND_DECK | KIND_NO_RETURN, 10, 10, 44, 34, 61, 75, 5, 5, 100, 10, 10, false,
+   384, 481, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {59, 36, 2, 0, 0, 0, 0}, 530, 442},
+  {"Adding Money", "puzzle/money", 0, 6, 6, 55, 50, 77, 93, 2, 2, 36, 36, 6, false,
+   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {61, 42, 1, 0, 0, 427, 442}, 484, 457},
+  {"Time", "puzzle/time", PICTURE_FLAGS, 8, 6, 67, 63, 16, 44, 5, 5, 48, 48, 0, false,
+   370, 476, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 2, {0, 0, 0, 0, 0, 0, 0}, 575, 443},
+};
+// clang-format on
+
+// A small fixed-seed generator: the content must be the same on every run.
+struct Lcg {
+  uint32_t state;
+  uint32_t next(uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  }
+};
+
+template <typename T>
+void shuffle(std::vector<T> &v, Lcg &rng) {
+  for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng.next(uint32_t(i))]);
+}
+
+Label number_label(const std::string &prefix, int n) { return {prefix + std::to_string(n), n, false}; }
+
+// Column labels 1 to 10 and row labels for the given first step.
+void table_labels(PuzzleContent &c, int first_row, int rows, const std::string &row_prefix) {
+  for (int i = 1; i <= 10; ++i) c.labels.push_back(number_label("", i));
+  for (int j = 0; j < rows; ++j) c.labels.push_back(number_label(row_prefix, first_row + j));
+}
+
+void band_cells(PuzzleContent &c, int rows) {
+  for (int j = 0; j < rows; ++j) c.cells.push_back({CellKind::band, j, 0, 0, 0, 0, 0, 0});
+}
+
+Piece number_piece(int value) { return {PieceKind::number, value, 0, Shape::pie, 0, 0, 0, 0, 0, "", 0}; }
+
+void coin_labels(PuzzleContent &c) {
+  for (int k = 0; k < COIN_COUNT; ++k) c.labels.push_back({money_text(COINS[k]), COINS[k], true});
+}
+
+// 36 shop items, each a different drawing or colour, shuffled over the cells.
+void item_cells(PuzzleContent &c, uint32_t seed) {
+  std::vector<std::pair<int, int>> items;
+  for (int k = 0; k < 36; ++k) items.push_back({k % 12, k / 12});
+  Lcg rng{seed};
+  shuffle(items, rng);
+  for (auto [item, tint] : items) c.cells.push_back({CellKind::item, 0, item, tint, 0, 0, 0, 0});
+}
+
+// Lowest-terms fractions that a child meets first; a piece may split its shape
+// into up to 12 parts.
+const std::pair<int, int> FRACTIONS[] = {{1, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5},
+                                         {1, 6}, {5, 6}, {1, 8}, {3, 8}, {5, 8}, {7, 8}, {3, 10}, {7, 10}};
+constexpr int MAX_PARTS = 12;
+
+// A grid of rows x columns for n parts, both at least 2 and as square as
+// possible; 0 when n has no such split.
+int grid_rows_for(int parts) {
+  int best = 0;
+  for (int r = 2; r * r <= parts; ++r)
+    if (parts % r == 0) best = r;
+  return best;
+}
+
+void fraction_content(PuzzleContent &c) {
+  Lcg rng{0x5EED0007u};
+  for (int k = 0; k < 40; ++k) {
+    auto [num, den] = FRACTIONS[rng.next(sizeof FRACTIONS / sizeof FRACTIONS[0])];
+    int max_mult = MAX_PARTS / den;
+    // Most pieces show more parts than the lowest terms need, so they must be simplified.
+    int mult = max_mult == 1 ? 1 : 2 + int(rng.next(uint32_t(max_mult - 1)));
+    if (max_mult > 1 && rng.next(6) == 0) mult = 1;
+    int parts = den * mult;
+    Shape shape = Shape(rng.next(3));
+    int rows = 0;
+    if (shape == Shape::grid) {
+      rows = grid_rows_for(parts);
+      if (rows == 0) shape = Shape::bar;
+    }
+    c.cells.push_back({CellKind::fraction, 0, 0, 0, num, den, 0, 0});
+    c.pieces.push_back({PieceKind::shape, 0, 0, shape, parts, num * mult, rows, 0, 0, "", 0});
+  }
+}
+
+void time_content(PuzzleContent &c) {
+  Lcg rng{0x5EED0010u};
+  std::set<std::pair<int, int>> used;
+  while (c.cells.size() < 48) {
+    int hour = 1 + int(rng.next(12));
+    int minute = 5 * int(rng.next(12));
+    if (!used.insert({hour, minute}).second) continue;
+    c.cells.push_back({CellKind::time, 0, 0, 0, 0, 0, hour, minute});
+    c.pieces.push_back({PieceKind::clock, 0, 0, Shape::pie, 0, 0, 0, hour, minute, "", 0});
+  }
+}
+
+}  // namespace
+
+const int COINS[COIN_COUNT] = {1, 5, 10, 25, 50, 100};
+const int CONSUMER_RIGHT_ORDER[6] = {2, 5, 1, 4, 0, 3};
+
+const PuzzleLayout &puzzle_layout(int p) {
+  if (p < 0 || p >= PUZZLE_COUNT) throw std::out_of_range("puzzle index");
+  return LAYOUTS[p];
+}
+
+int cell_x(const PuzzleLayout &l, int i) { return l.origin_x + i * (l.cell_w + 1); }
+int cell_y(const PuzzleLayout &l, int j) { return l.origin_y + j * (l.rows_touch ? l.cell_h : l.cell_h + 1); }
+
+int cell_picture(const PuzzleLayout &l, int i, int j) {
+  return l.cell_count == l.columns * l.rows ? j * l.columns + i : j;
+}
+
+KnobSize knob_size(const PuzzleLayout &l) {
+  int gap = l.rows_touch ? 0 : 1;
+  if (l.cell_w >= 60) return {18, 11, gap};
+  if (l.cell_w >= 50) return {15, 9, gap};
+  return {9, 6, gap};
+}
+
+FragmentSizes piece_fragment_sizes(const PuzzleLayout &l) {
+  KnobSize k = knob_size(l);
+  return {{k.along, k.depth - 1, k.along, k.depth}, {k.depth + 1, k.along + 1, k.depth - k.row_gap, k.along}};
+}
+
+FragmentSizes board_negative_sizes(const PuzzleLayout &l) {
+  KnobSize k = knob_size(l);
+  // Pictures 1 and 2 are never drawn on cells; they repeat 3 and 0.
+  return {{k.along, k.depth, k.along, k.depth}, {k.depth, k.along + 1, k.depth, k.along + 1}};
+}
+
+FragmentSizes board_positive_sizes(const PuzzleLayout &l) {
+  KnobSize k = knob_size(l);
+  int bottom = k.depth - 1 - k.row_gap;
+  return {{k.along, k.depth - 2, k.along, k.depth - 2}, {bottom, k.along + 1, bottom, k.along + 1}};
+}
+
+std::string money_text(int cents) {
+  char text[32];
+  if (cents < 100)
+    std::snprintf(text, sizeof text, "%d\xC2\xA2", cents);
+  else if (cents % 100 == 0)
+    std::snprintf(text, sizeof text, "$%d", cents / 100);
+  else
+    std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
+  return text;
+}
+
+PuzzleContent puzzle_content(int p) {
+  const PuzzleLayout &l = puzzle_layout(p);
+  PuzzleContent c;
+  switch (p) {
+    case 0:
+    case 2: {  // counting: row j counts by its step, column i is the (i+1)-th count
+      int first = p == 0 ? 1 : 6;
+      table_labels(c, first, 5, "+");
+      band_cells(c, 5);
+      for (int j = 0; j < 50; ++j) c.pieces.push_back(number_piece((first + j / 10) * (j % 10 + 1)));
+      break;
+    }
+    case 1:
+    case 3: {  // multiplication with the keypad: row factor x column factor
+      int first = p == 1 ? 1 : 6;
+      table_labels(c, first, 5, "");
+      c.corner = "\xC3\x97";
+      band_cells(c, 5);
+      for (int j = 0; j < 50; ++j) {
+        int row = first + j / 10, column = j % 10 + 1;
+        Piece piece = number_piece(row * column);
+        piece.text = std::to_string(row) + "x" + std::to_string(column);
+        piece.answer = row * column;
+        c.pieces.push_back(piece);
+      }
+      break;
+    }
+    case 4:
+    case 5: {  // division: rows are divisors, columns quotients
+      int first = p == 4 ? 1 : 6;
+      table_labels(c, first, 5, "\xC3\xB7");
+      band_cells(c, 5);
+      for (int j = 0; j < 50; ++j) {
+        int divisor = first + j / 10, quotient = j % 10 + 1;
+        c.pieces.push_back({PieceKind::division, divisor * quotient, divisor, Shape::pie, 0, 0, 0, 0, 0, "", 0});
+      }
+      break;
+    }
+    case 6:  // a column coin plus the row's coins on the left and on the right
+      coin_labels(c);
+      item_cells(c, 0x5EED0006u);
+      for (int j = 0; j < 36; ++j) {
+        int row = j / 6, column = j % 6;
+        int cents = COINS[column] + COINS[row] + COINS[CONSUMER_RIGHT_ORDER[row]];
+        c.pieces.push_back({PieceKind::money, cents, 0, Shape::pie, 0, 0, 0, 0, 0, "", 0});
+      }
+      break;
+    case 7:
+      fraction_content(c);
+      break;
+    case 8:
+      for (int n = 1; n <= 10; ++n) c.labels.push_back(number_label("", n));
+      c.corner = "\xC3\x97";
+      band_cells(c, 10);
+      for (int j = 0; j < 100; ++j) c.pieces.push_back(number_piece((j / 10 + 1) * (j % 10 + 1)));
+      break;
+    case 9:  // the four coins in line: column coin top and bottom, row coin left and right
+      coin_labels(c);
+      item_cells(c, 0x5EED0009u);
+      for (int j = 0; j < 36; ++j) {
+        int cents = 2 * COINS[j % 6] + 2 * COINS[j / 6];
+        c.pieces.push_back({PieceKind::money, cents, 0, Shape::pie, 0, 0, 0, 0, 0, "", 0});
+      }
+      break;
+    case 10:
+      time_content(c);
+      break;
+    default:
+      throw std::out_of_range("puzzle index");
+  }
+  if (int(c.pieces.size()) != l.piece_count || int(c.cells.size()) != l.cell_count ||
+      int(c.labels.size()) != l.label_count)
+    throw std::logic_error(std::string("puzzle content does not match its layout: ") + l.name);
+  return c;
+}
+
+HandAngles clock_hands(int hour, int minute) {
+  return {(hour % 12) * 30.0 + minute * 0.5, minute * 6.0};
+}
+
+std::string time_text(int hour, int minute) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d", hour, minute);
+  return text;
+}
+
+int gcd(int a, int b) {
+  while (b != 0) {
+    int t = a % b;
+    a = b;
+    b = t;
+  }
+  return a < 0 ? -a : a;
+}
+
+bool rects_overlap(const Rect &a, const Rect &b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+Rect board_rect(const PuzzleLayout &l, bool study) {
+  return {(800 - l.board_w) / 2, study ? l.top_study : l.top_play, l.board_w, l.board_h};
+}
+
+std::vector<std::pair<int, int>> laid_out_places(const PuzzleLayout &l) {
+  std::vector<std::pair<int, int>> places;
+  if (l.kind & KIND_BOX) {
+    // Puzzle 2's rows touch and its deal is centred one pixel further on.
+    int x0 = l.rows_touch ? 127 : 126, y0 = l.rows_touch ? 324 : 323;
+    for (int r = 0; r < 5; ++r)
+      for (int k = 0; k < 10; ++k) places.push_back({x0 - l.cell_w / 2 + 61 * k, y0 - l.cell_h / 2 + 51 * r});
+  } else if (!(l.kind & KIND_DECK)) {
+    for (int x : {18, 86})
+      for (int m = 0; m < 6; ++m) places.push_back({x, 100 + 70 * m});
+    for (int x : {655, 723})
+      for (int m = 0; m < 6; ++m) places.push_back({x, 100 + 70 * m});
+    for (int y : {485, 545})
+      for (int m = 0; m < 6; ++m) places.push_back({180 + 77 * m, y});
+  }
+  return places;
+}
+
+std::vector<Rect> play_furniture(const PuzzleLayout &l) {
+  std::vector<Rect> out = {{730, 5, CONSOLE_W, CONSOLE_H}, {730, 35, CONSOLE_W, CONSOLE_H}};
+  int card_w = l.cell_w + 2 * CARD_MARGIN, card_h = l.cell_h + 2 * CARD_MARGIN;
+  if (l.kind & KIND_DECK) {
+    for (int slot = 0; slot < 3; ++slot) out.push_back({l.deck_x - 2 * slot, l.deck_y + 2 * slot, card_w, card_h});
+    out.push_back({l.deck_x - 60, l.deck_y + card_h / 2 - NEXT_H / 2 + 4, NEXT_W, NEXT_H});
+  }
+  if (l.kind & KIND_KEYPAD) out.push_back({l.keypad_x, l.keypad_y, KEYPAD_W, KEYPAD_H});
+  if (l.kind & KIND_BOX) out.push_back({l.box_x, l.box_y, BOX_W, BOX_H});
+  KnobSize k = knob_size(l);
+  for (auto [x, y] : laid_out_places(l)) out.push_back({x - k.depth, y - k.depth, l.cell_w + k.depth, l.cell_h + k.depth});
+  return out;
+}
+
+}  // namespace puzzles
