@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -66,20 +69,56 @@ std::vector<Member> make_pictures() {
   return pictures;
 }
 
+// The pictures measured: every XPM member of the build's game archive when
+// there is one (KALMIO_MEDIUM or the build's medium folder), else the
+// generated set above in an archive of its own.
 struct Fixture {
-  std::vector<Member> pictures = make_pictures();
+  std::vector<Member> pictures;
   size_t bytes = 0;
-  std::string archive_path;
+  std::string source;
+  std::string temporary_path;
   Archive *archive = nullptr;
 
   Fixture() {
+    const char *medium = std::getenv("KALMIO_MEDIUM");
+    const std::string game_archive = std::string(medium ? medium : KALMIO_BENCH_MEDIUM) + "/data/data.dar";
+    archive = file_archive_create(game_archive.c_str());
+    if (archive) {
+      source = game_archive;
+      read_pictures();
+    }
+    if (pictures.size() < 100) {
+      file_archive_free(archive);
+      pictures = make_pictures();
+      temporary_path = "/tmp/kalmio-images-bench-" + std::to_string(getpid()) + ".dar";
+      source = "generated pictures";
+      if (archive_write_file(temporary_path, pictures)) archive = file_archive_create(temporary_path.c_str());
+    }
     for (const Member &m : pictures) bytes += m.data.size();
-    archive_path = "/tmp/kalmio-images-bench-" + std::to_string(getpid()) + ".dar";
-    if (archive_write_file(archive_path, pictures)) archive = file_archive_create(archive_path.c_str());
   }
   ~Fixture() {
     file_archive_free(archive);
-    std::remove(archive_path.c_str());
+    if (!temporary_path.empty()) std::remove(temporary_path.c_str());
+  }
+
+  void read_pictures() {
+    std::vector<std::string> names;
+    for (int i = 0; i < archive->index->bucket_count; ++i) {
+      const PtrList *bucket = archive->index->buckets[i];
+      for (int j = 0; bucket && j < bucket->count; ++j) {
+        const ArchiveEntry *entry = static_cast<const ArchiveEntry *>(bucket->items[j]);
+        if (entry && std::strncmp(entry->name, "xpm/", 4) == 0) names.push_back(entry->name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+      const int handle = file_archive_open_member(name.c_str());
+      const int size = file_archive_current_size();
+      if (handle < 0 || size < 0) continue;
+      std::vector<uint8_t> data(static_cast<size_t>(size));
+      if (::read(handle, data.data(), data.size()) == static_cast<ssize_t>(data.size()))
+        pictures.push_back({name, std::move(data)});
+    }
   }
 };
 
@@ -182,7 +221,8 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%zu pictures, %zu bytes of XPM text\n", fixture().pictures.size(), fixture().bytes);
+  std::printf("\n%zu pictures from %s, %zu bytes of XPM text\n", fixture().pictures.size(), fixture().source.c_str(),
+              fixture().bytes);
   auto ratio = [&](const char *ours, const char *theirs) {
     auto a = reporter.seconds.find(ours), b = reporter.seconds.find(theirs);
     if (a != reporter.seconds.end() && b != reporter.seconds.end() && a->second > 0)

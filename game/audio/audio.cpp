@@ -132,11 +132,12 @@ int audio_mix_channels(int length) {
     list_compact_ordered(channel.chunks);
     const int bytes = chunk->bytes < length ? chunk->bytes : length;
     const int16_t *samples = reinterpret_cast<const int16_t *>(chunk->samples);
+    int16_t *sum = mix;
     for (int i = 0; i < bytes / 2; i++) {
-      int v = mix[i] + ((samples[i] * volume) >> 7);
+      int v = sum[i] + ((samples[i] * volume) >> 7);
       if (v > 32767) v = 32767;
       if (v < -32768) v = -32768;
-      mix[i] = static_cast<int16_t>(v);
+      sum[i] = static_cast<int16_t>(v);
     }
     if (bytes > longest) longest = bytes;
     free(chunk);

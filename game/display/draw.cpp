@@ -83,15 +83,79 @@ bool image_guard(const Image *image, int x, int y) {
 
 const Area SCREEN_AREA = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
+// Copies one opaque run: short runs (a few pixels at a sprite's edge) with
+// inline moves, which beat a library call; longer ones with memcpy's vector moves.
+inline void copy_run(unsigned char *d, const unsigned char *s, int n) {
+  if (n >= 32) {
+    memcpy(d, s, n);
+    return;
+  }
+  while (n >= 8) {
+    uint64_t v;
+    memcpy(&v, s, 8);
+    memcpy(d, &v, 8);
+    d += 8;
+    s += 8;
+    n -= 8;
+  }
+  if (n >= 4) {
+    uint32_t v;
+    memcpy(&v, s, 4);
+    memcpy(d, &v, 4);
+    d += 4;
+    s += 4;
+    n -= 4;
+  }
+  if (n >= 2) {
+    uint16_t v;
+    memcpy(&v, s, 2);
+    memcpy(d, &v, 2);
+  }
+}
+
+// The common case of a picture wholly on the screen: no clipping per run.
+void keyed_unclipped(unsigned char *target, const Image *image, int x, int y, int bpp) {
+  const int stride = SCREEN_WIDTH * bpp;
+  const long source_stride = static_cast<long>(image->width) * bpp;
+  const int32_t *r = image->runs;
+  const int32_t *end = image->runs + image->run_count;
+  unsigned char *dst_row = target + static_cast<long>(y) * stride + static_cast<long>(x) * bpp;
+  const unsigned char *src_row = image->pixels;
+  unsigned char *d = dst_row;
+  const unsigned char *s = src_row;
+  bool copy = false;
+  for (; r < end; r++) {
+    int32_t n = *r;
+    if (n >= 0) {
+      if (copy) copy_run(d, s, n);
+      d += n;
+      s += n;
+      copy = !copy;
+    } else if (n == RUN_END_OF_ROW) {
+      dst_row += stride;
+      src_row += source_stride;
+      d = dst_row;
+      s = src_row;
+      copy = false;
+    } else {
+      return;
+    }
+  }
+}
+
 template <int BPP>
 void keyed(unsigned char *target, const Image *image, int x, int y) {
-  walk_runs<BPP>(target, image, x, y, SCREEN_AREA,
-                 [](unsigned char *d, const unsigned char *s, int n) { memcpy(d, s, n); });
+  if (image && image->runs && image->pixels && x >= 0 && y >= 0 && x + image->width <= SCREEN_WIDTH &&
+      y + image->height <= SCREEN_HEIGHT) {
+    keyed_unclipped(target, image, x, y, BPP);
+    return;
+  }
+  walk_runs<BPP>(target, image, x, y, SCREEN_AREA, copy_run);
 }
 
 template <int BPP>
 void keyed_clipped(unsigned char *target, const Image *image, int x, int y, Area clip) {
-  walk_runs<BPP>(target, image, x, y, clip, [](unsigned char *d, const unsigned char *s, int n) { memcpy(d, s, n); });
+  walk_runs<BPP>(target, image, x, y, clip, copy_run);
 }
 
 template <int BPP>

@@ -2,7 +2,10 @@
 // then converts every pixel into the display format and builds the run list.
 #include "game/images/xpm.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +15,6 @@
 #include "game/display/video.h"
 #include "game/images/image.h"
 #include "game/resources/archive.h"
-#include "game/resources/read_stream.h"
 #include "game/shell/error_log.h"
 
 namespace {
@@ -32,6 +34,10 @@ constexpr std::array<int8_t, 256> SYMBOL_SLOTS = make_symbol_slots();
 
 // Header fields are short decimal numbers; anything longer is malformed.
 constexpr int HEADER_TOKEN_MAX = 15;
+// Eight characters name far more colours than any picture holds; a longer
+// symbol would only make the trie deeper (every level of it allocated per
+// colour line, and freed recursively).
+constexpr int CHARS_PER_PIXEL_MAX = 8;
 
 // A forward-only cursor over the picture's text. Every read stops at the end
 // of the text instead of waiting for a delimiter that never comes.
@@ -310,6 +316,7 @@ void xpm_free(XpmData *xpm) {
 }
 
 XpmData *xpm_parse_text(const char *text, size_t length) {
+  if (!text) return nullptr;
   XpmData *xpm = static_cast<XpmData *>(std::calloc(1, sizeof(XpmData)));
   if (!xpm) {
     error_log_out_of_memory();
@@ -322,7 +329,8 @@ XpmData *xpm_parse_text(const char *text, size_t length) {
     xpm->height = read_header_field(cursor, ' ');
     xpm->color_count = read_header_field(cursor, ' ');
     xpm->chars_per_pixel = read_header_field(cursor, '"');
-    ok = xpm->width >= 0 && xpm->height >= 0 && xpm->color_count >= 0 && xpm->chars_per_pixel >= 1;
+    ok = xpm->width >= 0 && xpm->height >= 0 && xpm->color_count >= 0 && xpm->chars_per_pixel >= 1 &&
+         xpm->chars_per_pixel <= CHARS_PER_PIXEL_MAX;
   }
   // Every symbol character and every colour line must lie in the remaining
   // text, which bounds the buffers below by the picture's own size whatever
@@ -360,21 +368,24 @@ XpmData *xpm_parse(const char *member_name) {
   if (handle < 0) return nullptr;
   const int size = file_archive_current_size();
   if (size < 0) return nullptr;
-  ReadStream *stream = read_stream_create(handle);
-  if (!stream) return nullptr;
-  // The member is read whole, so nothing the text claims can make the parser
-  // read or allocate beyond the member's own size.
-  char *text = static_cast<char *>(std::calloc(size ? size : 1, 1));
-  XpmData *xpm = nullptr;
+  // The member is read whole, in one go, so nothing the text claims can make
+  // the parser read or allocate beyond the member's own size. (A buffered
+  // stream would fetch a full 200 KiB buffer for every small picture.)
+  char *text = static_cast<char *>(std::malloc(size ? size : 1));
   if (!text) {
     error_log_out_of_memory();
-  } else {
-    // A short read leaves zero bytes, which no quote or symbol matches.
-    read_stream_read(stream, text, size);
-    xpm = xpm_parse_text(text, static_cast<size_t>(size));
+    return nullptr;
   }
+  int count = 0;
+  while (count < size) {
+    const ssize_t got = ::read(handle, text + count, static_cast<size_t>(size - count));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    count += static_cast<int>(got);
+  }
+  // A member cut short by the end of the file is parsed as far as it goes.
+  XpmData *xpm = xpm_parse_text(text, static_cast<size_t>(count));
   std::free(text);
-  read_stream_free(stream);
   return xpm;
 }
 

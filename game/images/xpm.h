@@ -39,8 +39,10 @@ Image *xpm_load_text(const char *text, size_t length, int bits_per_pixel, const 
 // Reads member "xpm/..." (full member name) and parses it; none on failure.
 XpmData *xpm_parse(const char *member_name);
 // Parses XPM text in memory; none if it is malformed: truncated, a header
-// field that is not a small non-negative number, fewer rows or shorter rows
-// than the header says, or more symbol characters than the text could hold.
+// field that is not a small non-negative number, 0 or more than 8 characters
+// per pixel, fewer colour lines, fewer rows or shorter rows than the header
+// says, a symbol character outside the alphabet, or more symbol characters
+// than the text could hold.
 XpmData *xpm_parse_text(const char *text, size_t length);
 // Frees the symbols, the trie and the record; none is allowed.
 void xpm_free(XpmData *xpm);

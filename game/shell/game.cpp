@@ -11,14 +11,20 @@
 #include <ctime>
 
 #include "game/base/captions.h"
+#include "game/audio/mixer.h"
+#include "game/base/captions.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
 #include "game/display/video.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/images/font.h"
+#include "game/input/cursor.h"
+#include "game/input/input.h"
 #include "game/resources/archive.h"
 #include "game/shell/error_log.h"
+#include "game/shell/prefs.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
 
@@ -65,12 +71,24 @@ void shutdown_handler() {
   game_session = nullptr;
   cursor_free();
   input_free();
+  font_free();
   video_shutdown();
   render_queue_reset();
   dirty_rects_free();
   file_archive_free(archive);
   archive = nullptr;
+  audio_shutdown();
   SDL_Quit();
+}
+
+// A silent game is still a game.
+void start_audio() {
+  if (audio_init() < 0) {
+    error_log_write("Error initializing audio, sound will unavailable\n");
+    return;
+  }
+  audio_set_volume(128);
+  audio_unpause();
 }
 
 void startup(const Screen *table) {
@@ -84,10 +102,13 @@ void startup(const Screen *table) {
   must(draw_select_primitives());
   SDL_WM_SetCaption("Kalmio", nullptr);
   must(color_key_init());
+  must(font_load());
+  start_audio();
   must(input_init());
   must(cursor_init());
   must((game_session = session_create()) ? 1 : -1);
   must(captions_init());
+  prefs_read();
   screens_set_table(table, &SERVICES);
   must(screens_load_all());
   render_thread_handle = SDL_CreateThread(render_thread, &game_session->flags);
@@ -136,6 +157,7 @@ void game_main(const Screen *table) {
   game_enter_own_folder();
   startup(table);
   main_loop();
+  prefs_write();
   SDL_WaitThread(render_thread_handle, nullptr);
   render_thread_handle = nullptr;
   exit(EXIT_QUIT);

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,7 +154,7 @@ int file_replace(const char *path, const void *bytes, int n) {
   if (written && ::fsync(handle) != 0) failed = "fsync";
   sigaction(SIGXFSZ, &old_action, nullptr);
   if (::close(handle) != 0 && !failed) failed = "close";
-  if (!failed && ::rename(temporary, path) != 0) failed = "rename";
+  if (!failed && std::rename(temporary, path) != 0) failed = "rename";
 
   if (failed) {
     error_log_errno(failed);

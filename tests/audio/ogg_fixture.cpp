@@ -17,8 +17,9 @@ void append_page(std::vector<uint8_t> &out, const ogg_page &page) {
 
 }  // namespace
 
-std::vector<uint8_t> ogg_tone(int frames, double frequency, float amplitude, int serial) {
+std::vector<uint8_t> ogg_encode(const std::vector<float> &left, const std::vector<float> &right, int serial) {
   std::vector<uint8_t> out;
+  const int frames = static_cast<int>(left.size() < right.size() ? left.size() : right.size());
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, 2, FIXTURE_RATE, 0.1f) != 0) {
@@ -42,7 +43,6 @@ std::vector<uint8_t> ogg_tone(int frames, double frequency, float amplitude, int
   ogg_page page;
   while (ogg_stream_flush(&stream, &page)) append_page(out, page);
 
-  const double step = 2.0 * M_PI * frequency / FIXTURE_RATE;
   int done = 0;
   bool finished = false;
   while (!finished) {
@@ -50,8 +50,8 @@ std::vector<uint8_t> ogg_tone(int frames, double frequency, float amplitude, int
     if (n > 0) {
       float **buffer = vorbis_analysis_buffer(&dsp, n);
       for (int i = 0; i < n; i++) {
-        buffer[0][i] = amplitude * static_cast<float>(std::sin(step * (done + i)));
-        buffer[1][i] = amplitude * static_cast<float>(std::sin(1.5 * step * (done + i)));
+        buffer[0][i] = left[done + i];
+        buffer[1][i] = right[done + i];
       }
       vorbis_analysis_wrote(&dsp, n);
       done += n;
@@ -77,6 +77,16 @@ std::vector<uint8_t> ogg_tone(int frames, double frequency, float amplitude, int
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
   return out;
+}
+
+std::vector<uint8_t> ogg_tone(int frames, double frequency, float amplitude, int serial) {
+  std::vector<float> left(frames), right(frames);
+  const double step = 2.0 * M_PI * frequency / FIXTURE_RATE;
+  for (int i = 0; i < frames; i++) {
+    left[i] = amplitude * static_cast<float>(std::sin(step * i));
+    right[i] = amplitude * static_cast<float>(std::sin(1.5 * step * i));
+  }
+  return ogg_encode(left, right, serial);
 }
 
 std::vector<Member> fixture_effects() {

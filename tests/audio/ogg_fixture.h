@@ -9,6 +9,9 @@
 
 constexpr int FIXTURE_RATE = 44100;
 
+// Encodes the two channels (equal lengths, samples in -1..1) as Ogg Vorbis at
+// 44.1 kHz with the given stream serial number.
+std::vector<uint8_t> ogg_encode(const std::vector<float> &left, const std::vector<float> &right, int serial = 1);
 // A stereo tone of exactly `frames` sample frames (44.1 kHz), the left and right
 // channels a fifth apart. Deterministic for the same arguments.
 std::vector<uint8_t> ogg_tone(int frames, double frequency = 440.0, float amplitude = 0.3f, int serial = 1);

@@ -10,6 +10,10 @@
 #include <set>
 #include <sstream>
 
+#include "game/display/video.h"
+#include "game/images/image.h"
+#include "game/images/xpm.h"
+#include "game/resources/archive.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/producers.h"
 #include "tools/datagen/puzzles/puzzle_compose.h"
@@ -207,7 +211,7 @@ Box box(int x, int y, int w, int h) { return {x, y, x + w - 1, y + h - 1}; }
 
 }  // namespace
 
-TEST(Knobs, NotchesStayClearOfEachOtherAtEveryOffset) {
+TEST(PuzzleKnobs, NotchesStayClearOfEachOtherAtEveryOffset) {
   // The game restores the screen under both notch rectangles; if they ever
   // overlapped, one notch would wipe the other.
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
@@ -228,7 +232,7 @@ TEST(Knobs, NotchesStayClearOfEachOtherAtEveryOffset) {
   }
 }
 
-TEST(Knobs, PlacedNeighboursInterlockExactly) {
+TEST(PuzzleKnobs, PlacedNeighboursInterlockExactly) {
   // Two placed pieces, one above the other and one beside the other: the
   // part of a tab that reaches into the neighbour's body covers exactly the
   // neighbour's notch, and what the board prints under a tab lies exactly
@@ -282,7 +286,7 @@ TEST(Knobs, PlacedNeighboursInterlockExactly) {
 
 // ---- Layout around the board -------------------------------------------------
 
-TEST(Layout, BoardLeavesRoomForEverythingAroundIt) {
+TEST(PuzzleLayout, BoardLeavesRoomForEverythingAroundIt) {
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
     SCOPED_TRACE(l.name);
@@ -304,7 +308,9 @@ TEST(Layout, BoardLeavesRoomForEverythingAroundIt) {
       EXPECT_FALSE(rects_overlap(board, r)) << "board collides with " << r.x << "," << r.y << " " << r.w << "x" << r.h;
     // Pieces dealt around the board or into the box never overlap each other.
     std::vector<std::pair<int, int>> places = laid_out_places(l);
-    if (!places.empty()) EXPECT_EQ(int(places.size()), l.piece_count);
+    if (!places.empty()) {
+      EXPECT_EQ(int(places.size()), l.piece_count);
+    }
     for (size_t a = 0; a < places.size(); ++a)
       for (size_t c = a + 1; c < places.size(); ++c) {
         Rect ra{places[a].first - k.depth, places[a].second - k.depth, l.cell_w + k.depth, l.cell_h + k.depth};
@@ -411,6 +417,33 @@ TEST_F(PuzzleMembers, EveryMemberAPuzzleLoadsExistsAndIsAValidPicture) {
   EXPECT_EQ(find("xpm/title/024.xpm"), nullptr);
 }
 
+// The archive the build made, read with the game's own archive reader and
+// XPM loader at both screen depths: every picture each puzzle load asks for.
+TEST(PuzzleArchive, TheGameLoadsEveryPuzzlePictureAtBothDepths) {
+  const char *medium = std::getenv("KALMIO_MEDIUM");
+  ASSERT_NE(medium, nullptr);
+  Archive *archive = file_archive_create((std::string(medium) + "/data/data.dar").c_str());
+  ASSERT_NE(archive, nullptr) << "the build's data.dar cannot be opened";
+  std::vector<std::string> names;
+  for (int p = 0; p < PUZZLE_COUNT; ++p)
+    for (const std::string &name : load_list(puzzle_layout(p))) names.push_back(name.substr(4));
+  for (int n = 2; n <= 23; ++n) names.push_back(numbered("title/", n));
+  for (int bits : {16, 32}) {
+    video_shutdown();
+    ASSERT_EQ(video_init_memory(bits), 1);
+    ASSERT_EQ(color_key_init(), 1);
+    for (const std::string &name : names) {
+      Image *image = xpm_load(name.c_str());
+      ASSERT_NE(image, nullptr) << name << " at " << bits << " bits";
+      EXPECT_GT(image->width * image->height, 0) << name;
+      EXPECT_EQ(image->runs[image->run_count - 1], -2) << name;
+      image_free(image);
+    }
+  }
+  video_shutdown();
+  file_archive_free(archive);
+}
+
 TEST_F(PuzzleMembers, PictureSizesFitTheBoardTheyAreDrawnOn) {
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
@@ -467,16 +500,12 @@ TEST_F(PuzzleMembers, TransparencyIsOnlyEverTheExactKey) {
   // No opaque pixel may come within reach of #EA008A, which 16-bit displays
   // would also treat as transparent.
   for (const auto &[name, xpm] : *members_) {
-    std::istringstream in(xpm);
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t c = line.find(" c #");
-      if (c == std::string::npos || line.size() < c + 10) continue;
-      unsigned rgb = unsigned(std::stoul(line.substr(c + 4, 6), nullptr, 16));
-      if (rgb == 0xEA008A) continue;
-      unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    // Only #EA008A itself reads back as transparent; check every other pixel.
+    for (uint32_t px : keyed_from_xpm(xpm).px) {
+      if (!(px & 0xFF000000u)) continue;
+      unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
       bool packs_like_key = (r >> 3) == (0xEA >> 3) && (g >> 2) == 0 && (b >> 3) == (0x8A >> 3);
-      EXPECT_FALSE(packs_like_key) << name << " " << line;
+      ASSERT_FALSE(packs_like_key) << name;
     }
   }
 }
@@ -537,7 +566,7 @@ std::string wrap(std::string text, const std::map<char, int> &widths, int max_wi
 
 }  // namespace
 
-TEST(StudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
+TEST(PuzzleStudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
   const char *source = std::getenv("KALMIO_SOURCE");
   ASSERT_NE(source, nullptr);
   MemberSet font;

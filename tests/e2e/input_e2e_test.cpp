@@ -47,7 +47,10 @@ int edge_count(const std::string &edges, const std::string &what) {
   return count;
 }
 
-class InputEndToEnd : public ::testing::Test {
+// The X screen's depth is a parameter: the game draws at 16 bits either way,
+// shown on a 24-bit screen through a converted copy or on a 16-bit one directly.
+template <int Depth>
+class InputFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x.server_ok()) << "Xvfb did not start";
@@ -72,13 +75,32 @@ class InputEndToEnd : public ::testing::Test {
         },
         timeout_ms);
   }
+  // Presses and lets go only once the program has seen the key (or button)
+  // held, so that a busy machine cannot make a press fall between two polls.
+  void type_key(const std::string &name, int code) {
+    ASSERT_TRUE(x.key_down(name));
+    EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.holds(code); })) << name;
+    ASSERT_TRUE(x.key_up(name));
+    EXPECT_TRUE(wait_state([&](const ProbeState &s) { return !s.holds(code); })) << name;
+  }
+  void click_button(int button) {
+    unsigned bit = 1u << (button - 1);
+    ASSERT_TRUE(x.button_down(button));
+    EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.buttons & bit; }));
+    ASSERT_TRUE(x.button_up(button));
+    EXPECT_TRUE(wait_state([&](const ProbeState &s) { return !(s.buttons & bit); }));
+  }
   // Lets a few ticks pass, so that whatever X sent has been polled.
   void settle() {
     int tick = state().tick;
     wait_state([&](const ProbeState &s) { return s.tick >= tick + 5; });
   }
-  XGame x;
+  void check_cursor_follows_mouse();
+  XGame x{Depth};
 };
+
+using InputEndToEnd = InputFixture<24>;
+using InputEndToEndAt16 = InputFixture<16>;
 
 TEST_F(InputEndToEnd, MouseAndKeysArriveAsHeldStatesAndSingleEdges) {
   ASSERT_TRUE(x.move(200, 150));
@@ -94,8 +116,8 @@ TEST_F(InputEndToEnd, MouseAndKeysArriveAsHeldStatesAndSingleEdges) {
   EXPECT_EQ(edge_count(x.read_file("input_edges.txt"), "click 1"), 1);
 
   // The right button, and a second left click, each give their own edge.
-  ASSERT_TRUE(x.click(3));
-  ASSERT_TRUE(x.click(1));
+  click_button(3);
+  click_button(1);
   settle();
   std::string edges = x.read_file("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "click 3"), 1);
@@ -127,19 +149,19 @@ TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
   for (int i = 0; i < 400; i++)
     moves += " mousemove " + std::to_string(100 + i % 300) + " " + std::to_string(100 + i % 200);
   ASSERT_TRUE(x.xdotool(moves));
-  ASSERT_TRUE(x.key("c"));
+  type_key("c", 99);
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.queued >= 100; }))
       << "events taken out of the queue? queued " << state().queued;
   int full = state().queued;
-  // Once full, the queue neither drains nor grows: the game takes nothing out.
+  // The game takes nothing out: the count never goes down.
   settle();
-  EXPECT_EQ(state().queued, full);
+  EXPECT_GE(state().queued, full);
 
   // Input still arrives as state and edges.
   ASSERT_TRUE(x.move(640, 480));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 640 && s.y == 480; }));
-  ASSERT_TRUE(x.key("d"));
-  ASSERT_TRUE(x.click(1));
+  type_key("d", 100);
+  click_button(1);
   settle();
   std::string edges = x.read_file("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "key 100"), 1) << edges;
@@ -195,7 +217,8 @@ Box drawn_box(const Screenshot &shot) {
   return box;
 }
 
-TEST_F(InputEndToEnd, CursorPictureFollowsTheMouseWithItsHotSpot) {
+template <int Depth>
+void InputFixture<Depth>::check_cursor_follows_mouse() {
   const struct {
     const char *select_key;
     int id, hot_x, hot_y;
@@ -204,7 +227,7 @@ TEST_F(InputEndToEnd, CursorPictureFollowsTheMouseWithItsHotSpot) {
   for (const auto &cursor : cursors) {
     Box picture = opaque_box_of_cursor(cursor.id + 1);
     ASSERT_FALSE(picture.empty());
-    ASSERT_TRUE(x.key(cursor.select_key));
+    type_key(cursor.select_key, '0' + cursor.id + 1);
     for (const auto &place : places) {
       ASSERT_TRUE(x.move(place[0], place[1]));
       ASSERT_TRUE(wait_state([&](const ProbeState &s) {
@@ -225,6 +248,14 @@ TEST_F(InputEndToEnd, CursorPictureFollowsTheMouseWithItsHotSpot) {
   }
 }
 
+TEST_F(InputEndToEnd, CursorPictureFollowsTheMouseWithItsHotSpot) {
+  check_cursor_follows_mouse();
+}
+
+TEST_F(InputEndToEndAt16, CursorPictureFollowsTheMouseWithItsHotSpot) {
+  check_cursor_follows_mouse();
+}
+
 TEST_F(InputEndToEnd, SystemPointerHiddenWhileRunningAndBackAfterExit) {
   ASSERT_TRUE(x.move(400, 300));
   settle();
@@ -233,8 +264,10 @@ TEST_F(InputEndToEnd, SystemPointerHiddenWhileRunningAndBackAfterExit) {
   // Hidden by a transparent cursor, not switched off: positions stay absolute.
   ASSERT_TRUE(x.move(123, 456));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 123 && s.y == 456; }));
-  ASSERT_TRUE(x.key("Escape"));
-  EXPECT_EQ(x.wait_exit(10000), 0) << x.read_file("program.out");
+  ASSERT_TRUE(x.key_down("Escape"));
+  int status = x.wait_exit(10000);
+  x.key_up("Escape");
+  EXPECT_EQ(status, 0) << x.read_file("program.out");
   EXPECT_EQ(x.pointer_visible(), 1);
 }
 

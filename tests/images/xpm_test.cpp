@@ -169,6 +169,7 @@ TEST(XpmParse, MalformedPicturesFail) {
       {"symbol outside the alphabet in a colour line", xpm_text("1 1 1 1", {"\x7f c #FFFFFF"}, {"a"})},
       {"huge width x height", xpm_text("2000000000 2000000000 1 1", {"a c #FFFFFF"}, {"a"})},
       {"huge symbol width", xpm_text("1 1 1 2000000000", {"a c #FFFFFF"}, {"a"})},
+      {"nine characters per pixel", xpm_text("1 1 1 9", {"aaaaaaaaa c #FFFFFF"}, {"aaaaaaaaa"})},
       {"huge colour count", xpm_text("1 1 2000000000 1", {"a c #FFFFFF"}, {"a"})},
   };
   testing::internal::CaptureStderr();

@@ -158,7 +158,9 @@ TEST_F(ScoresTest, PlayerNamesMatchWithoutSpacesAndCase) {
 
   scores_record(0, "annlee", 100);
   EXPECT_EQ(scores_players()->count, 1);
-  EXPECT_EQ(scores_find_player("Anne", true), scores_players()->items[1]);
+  PlayerRecord *anne = scores_find_player("Anne", true);
+  ASSERT_EQ(scores_players()->count, 2);
+  EXPECT_EQ(anne, scores_players()->items[1]);
 }
 
 TEST_F(ScoresTest, LogKeepsTheNewestTwentyButKeepsLongerLogsFromFiles) {

@@ -108,19 +108,22 @@ TEST_F(ScreenTest, AFailingLoadStopsTheLoop) {
 
 TEST_F(ScreenTest, ATickRunsTheStepsInOrderAndARequestSwitchesAtItsEnd) {
   ASSERT_EQ(screens_load_all(), 1);
-  take_frame();
+  tick();
+  EXPECT_EQ(take_frame(), (std::vector<int>{CMD_RESTORE}));  // entering the splash
   calls.clear();
   requests_from_input = {SCREEN_STUDY, SCREEN_TITLE};  // the last request wins
   tick();
+  EXPECT_TRUE(take_frame().empty());
   EXPECT_EQ(calls, (Calls{"6.tick", "poll", "6.input", "captions", "6.draw", "overlays", "6.post", "captions_stop",
                           "6.leave current 6", "1.enter current 1", "sound_update"}));
   EXPECT_EQ(screen_current(), SCREEN_TITLE);
-  // The first frame after a switch starts with a full restore.
-  EXPECT_EQ(take_frame(), (std::vector<int>{CMD_RESTORE}));
 
   calls.clear();
   tick();  // the title screen has no tick and no post handler
   EXPECT_EQ(calls, (Calls{"poll", "1.input", "captions", "1.draw", "overlays", "sound_update"}));
+  // The first frame after a switch starts with a full restore, and only that one.
+  EXPECT_EQ(take_frame(), (std::vector<int>{CMD_RESTORE}));
+  tick();
   EXPECT_TRUE(take_frame().empty());
 }
 

@@ -73,8 +73,8 @@ CanvasPtr burn(int w, int h, int frame) {
   Lcg rng{0x4B1u + unsigned(w)};
   const double cx = w / 2.0, cy = h * 0.58;
   const double spread = std::min(w, h) * (0.18 + 0.14 * t);
-  Rgb hot = mix(rgb_hex(0xFFFBEA), rgb_hex(0xFFD36B), std::min(1.0, t * 1.6));
-  Rgb cool = mix(rgb_hex(0xFFC15A), rgb_hex(0xFF8A3D), t);
+  Rgb hot = mix(rgb_hex(0xFFFFF4), rgb_hex(0xFFDD80), std::min(1.0, t * 1.4));
+  Rgb cool = mix(rgb_hex(0xFFE08A), rgb_hex(0xFFA552), t);
   const double strength = t < 0.15 ? 1.0 : std::pow(1.0 - (t - 0.15) / 0.85, 1.3) * 0.95 + 0.05;
   for (int i = 0; i < 7; ++i) {
     double a = (i + 0.35 * rng.next()) * 2 * M_PI / 7, d = i == 0 ? 0 : 0.55 + 0.45 * rng.next();
@@ -104,19 +104,19 @@ CanvasPtr burn(int w, int h, int frame) {
 // One of four views of a paper strip turning over as it falls: the face
 // narrows to an edge and comes back as the darker back side.
 CanvasPtr confetti(Rgb colour, int view) {
-  static const double face[] = {5.0, 3.4, 1.4, 3.2};
+  static const double face[] = {6.5, 4.4, 1.8, 4.2};
   static const double tilt[] = {0.45, 0.7, 0.95, 1.2};
-  const int size = 13;
+  const int size = 17;
   CanvasPtr canvas = canvas_new(size, size);
   cairo_t *cr = canvas->cr();
   cairo_translate(cr, size / 2.0, size / 2.0);
   cairo_rotate(cr, tilt[view]);
-  rounded_rect_path(cr, -face[view] / 2, -5.5, face[view], 11, 0.8);
+  rounded_rect_path(cr, -face[view] / 2, -7, face[view], 14, 1);
   set_colour(cr, view == 3 ? darken(colour, 0.3) : colour);
   cairo_fill(cr);
   if (view < 2) {  // a light crease along the face
-    cairo_move_to(cr, 0, -4.5);
-    cairo_line_to(cr, 0, 4.5);
+    cairo_move_to(cr, 0, -6);
+    cairo_line_to(cr, 0, 6);
     set_colour(cr, lighten(colour, 0.45));
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);

@@ -45,18 +45,21 @@ void font_options(cairo_t *cr) {
   cairo_font_options_destroy(options);
 }
 
-// The product's own mark in the font: a small jigsaw piece sitting on the baseline.
+// The product's own mark in the font: a small rounded tile with a "K" cut
+// out of it and a jigsaw knob on its right side, sitting on the baseline.
 void draw_mark(cairo_t *cr, double pen_x, int *advance) {
-  // A square body with a round knob on its top and on its right side.
-  const double x = pen_x + 0.5, y = BASELINE - 7.0;
-  cairo_rectangle(cr, x, y, 7, 7);
+  const double x = pen_x, y = BASELINE - 10.0;
+  rounded_rect_path(cr, x, y, 10, 10, 2.2);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, x + 3.5, y - 1.2, 2.1, 0, 2 * M_PI);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + 8.2, y + 3.5, 2.1, 0, 2 * M_PI);
+  cairo_arc(cr, x + 11.2, y + 5, 2.0, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  *advance = 12;
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  select_font(cr, 9.5);
+  text_centred(cr, "K", x + 5, y + 5);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  select_font(cr, FONT_SIZE);
+  *advance = 14;
 }
 
 // Renders one character into a scratch canvas and cuts out its picture.

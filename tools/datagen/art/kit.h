@@ -61,7 +61,7 @@ CanvasPtr draw_button(const ButtonStyle &style, const std::string &label, int wi
 // The three states in order normal, hover, pressed.
 std::vector<CanvasPtr> draw_button_states(const ButtonStyle &style, const std::string &label, int width, int height);
 
-// A rounded cream panel with a soft shadow, filling the canvas.
+// A rounded panel with a border and a soft shadow below it, in (x, y, w, h).
 void draw_panel(cairo_t *cr, double x, double y, double w, double h, Rgb fill, Rgb border);
 
 // Path of a jigsaw piece body (x, y, w, h) with a round knob on the sides

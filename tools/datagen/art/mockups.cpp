@@ -171,6 +171,17 @@ class Screen {
     }
   }
 
+  // As a 16-bit screen shows it: every channel cut to 5, 6 and 5 bits and
+  // read back the way the display unpacks it.
+  void write_16bit(const std::string &path) {
+    std::vector<uint32_t> keep = px_;
+    for (uint32_t &v : px_) {
+      uint32_t r = (v >> 19) & 0x1F, g = (v >> 10) & 0x3F, b = (v >> 3) & 0x1F;
+      v = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    write(path);
+    px_ = keep;
+  }
   void write(const std::string &path) {
     Canvas out(800, 600);
     cairo_surface_flush(out.surface());
@@ -252,6 +263,7 @@ void mock_title(Screen &s, const std::string &dir) {
   s.text("Anonymous", 15, 582, 0xFFFF00);
   s.draw("control/mouse/001/001.xpm", 700, 420);
   s.write(dir + "/mock_title.png");
+  s.write_16bit(dir + "/mock_title_16bit.png");
 }
 
 void mock_splash(Screen &s, const std::string &dir) {
@@ -384,6 +396,7 @@ void mock_study(Screen &s, const std::string &dir) {
   s.draw("control/mouse/002/001.xpm", 420, 210);
   s.draw("control/mouse/003/001.xpm", 460, 210);
   s.write(dir + "/mock_study.png");
+  s.write_16bit(dir + "/mock_study_16bit.png");
 }
 
 }  // namespace

@@ -412,7 +412,6 @@ void add_states(PictureSet &set, const std::string &prefix, const int files[3], 
 void art_screens_generate(MemberSet &members, const DatagenOptions &options) {
   const ReleaseData release = release_read(options.data_dir);
   const Rgb column_matte = title_sky_at(450);
-  const Rgb quit_matte = mix(title_sky_at(135), palette::cream, 0.5);
   const Rgb board_matte = palette::cream;
   const Rgb dim_matte = rgb_hex(0x1E2A40);
 
@@ -439,8 +438,10 @@ void art_screens_generate(MemberSet &members, const DatagenOptions &options) {
   const int credits_files[3] = {44, 45, 46};
   add_states(title, "title/", credits_files, {rgb_hex(0xE26A9B), palette::white, column_matte}, "Credits", 150, 36);
   title.add("title/047.xpm", master_mark(), EdgeRule::over(title_sky_at(300)));
-  const int quit_files[3] = {48, 49, 50};
-  add_states(title, "title/", quit_files, {palette::red, palette::white, quit_matte}, "Quit", 74, 28);
+  // The Quit button is shown on the blue title and on the light play and
+  // study screens: its edges are cut hard rather than blended with either.
+  std::vector<CanvasPtr> quit = draw_button_states({palette::red, palette::white, palette::red}, "Quit", 74, 28);
+  for (int s = 0; s < 3; ++s) title.add(numbered("title/", 48 + s), std::move(quit[s]), EdgeRule::hard());
   title.add("title/051.xpm", title_footer(), EdgeRule::over(title_sky_at(570)));
   for (int n = 52; n <= 54; ++n) title.add(numbered("title/", n), tiny(), EdgeRule::hard());
   title.add("title/055.xpm", lettering("Arithmetic puzzles", 15, rgb_hex(0xFFE9A8), rgb_hex(0x1D3F78), 3, 20),

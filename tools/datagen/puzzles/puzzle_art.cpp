@@ -768,28 +768,46 @@ Picture draw_console(int index) {
 }
 
 Picture draw_title_icon(int p) {
-  Picture pic = make(32, 32, EdgeRule::over(rgb_hex(0x3B6EA5)));
+  // Shown on the title screen's blue list panel.
+  Picture pic = make(32, 32, EdgeRule::over(rgb_hex(0x2963AA)));
   cairo_t *cr = pic.canvas->cr();
   static const Rgb ICON[PUZZLE_COUNT] = {palette::green, palette::blue,  palette::teal,   palette::purple,
                                          palette::orange, palette::red,  palette::yellow, palette::pink,
                                          rgb_hex(0x5AA9E6), rgb_hex(0x9BC53D), palette::blue};
-  // A jigsaw piece: a square with a tab on top and one on the right.
-  cairo_new_path(cr);
-  cairo_rectangle(cr, 3, 8, 21, 21);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 13.5, 6.5, 4.5, 0, 2 * M_PI);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 25.5, 18.5, 4.5, 0, 2 * M_PI);
+  // A jigsaw piece: a square with a tab on top and one on the right. The
+  // outline is stroked wide first and the fill covers its inner half, so
+  // only the outer edge of the joined shape shows.
+  auto shape = [cr] {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 3, 8, 21, 21);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 13.5, 6.5, 4.5, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 25.5, 18.5, 4.5, 0, 2 * M_PI);
+  };
+  shape();
+  set_colour(cr, palette::ink);
+  cairo_set_line_width(cr, 2.4);
+  cairo_stroke(cr);
+  shape();
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   set_colour(cr, ICON[p]);
-  cairo_fill_preserve(cr);
-  set_colour(cr, palette::ink);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
+  cairo_fill(cr);
   static const char *MARK[PUZZLE_COUNT] = {"+", "\xC3\x97", "+", "\xC3\x97", "\xC3\xB7", "\xC3\xB7",
                                            "\xC2\xA2", "\xC2\xBD", "\xC3\x97", "$", ""};
-  if (p == 10) {
-    draw_clock(cr, 3, 0, 13.5, 18.5, 8.5);
+  if (p == 10) {  // a plain clock face: white dial, two hands at three o'clock
+    cairo_arc(cr, 13.5, 18.5, 8, 0, 2 * M_PI);
+    set_colour(cr, palette::white);
+    cairo_fill_preserve(cr);
+    set_colour(cr, palette::ink);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, 13.5, 12.5);
+    cairo_line_to(cr, 13.5, 18.5);
+    cairo_line_to(cr, 18, 18.5);
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
   } else {
     label_text(cr, MARK[p], 15, 13.5, 18.5, palette::white);
   }

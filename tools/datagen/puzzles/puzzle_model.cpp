@@ -83,10 +83,10 @@ void item_cells(PuzzleContent &c, uint32_t seed) {
   for (auto [item, tint] : items) c.cells.push_back({CellKind::item, 0, item, tint, 0, 0, 0, 0});
 }
 
-// Lowest-terms fractions that a child meets first; a piece may split its shape
-// into up to 12 parts.
-const std::pair<int, int> FRACTIONS[] = {{1, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5},
-                                         {1, 6}, {5, 6}, {1, 8}, {3, 8}, {5, 8}, {7, 8}, {3, 10}, {7, 10}};
+// Lowest-terms fractions that a child meets first. A piece splits its shape
+// into up to 12 parts, so each of these can also be shown unsimplified.
+const std::pair<int, int> FRACTIONS[] = {{1, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {1, 5},
+                                         {2, 5}, {3, 5}, {4, 5}, {1, 6}, {5, 6}};
 constexpr int MAX_PARTS = 12;
 
 // A grid of rows x columns for n parts, both at least 2 and as square as

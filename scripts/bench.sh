@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs each against its baseline, printing the raw
+# figures and then the ratios (ours / baseline; below 1 means ours is faster).
+#   scripts/bench.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-bench}
+BUILD_TYPE=Release bash "$root/scripts/build.sh" "$dir" -DKALMIO_BENCH=ON >/dev/null
+
+# Prints "ours baseline" ratios from Google Benchmark's console output: lines
+# whose names differ only in the _ours / _<baseline> part are paired.
+ratios() {
+  awk -v ours="$1" -v base="$2" '
+    $1 ~ "^" ours "/" || $1 ~ "^" base "/" {
+      name = $1; sub("^[a-z]+_[a-z]+/", "", name); t = $2
+      if ($3 == "us") t *= 1000; else if ($3 == "ms") t *= 1000000
+      if ($1 ~ "^" ours "/") o[name] = t; else b[name] = t
+    }
+    END { for (n in o) if (n in b) printf "  %-28s %s / %s = %.2f\n", n, ours, base, o[n] / b[n] }'
+}
+
+echo "== display: keyed draw and full-screen restore"
+SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
+ratios keyed_ours keyed_sdl </tmp/display_bench.$$ | sort
+ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
+rm -f /tmp/display_bench.$$

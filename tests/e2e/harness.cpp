@@ -1,0 +1,273 @@
+// The end-to-end harness: Xvfb, medium copies, game processes, X input, screenshots.
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+
+// Single-quotes a word for /bin/sh.
+std::string quote(const std::string &s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// Waits for a child without blocking; true when it has ended (status stored).
+bool reap(pid_t pid, int *status) {
+  int raw = 0;
+  pid_t r = waitpid(pid, &raw, WNOHANG);
+  if (r != pid) return false;
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return true;
+}
+
+std::string shots_folder() {
+  const char *dir = getenv("KALMIO_E2E_SHOTS");
+  return dir && *dir ? dir : ".";
+}
+
+}  // namespace
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+XServer::XServer(int depth) {
+  for (int n = 90; n < 190; n++) {
+    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
+    std::string display = ":" + std::to_string(n);
+    std::string screen = "800x600x" + std::to_string(depth);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      setsid();
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten", "tcp",
+             static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    if (pid < 0) return;
+    // Ready once its socket exists; another server may have won the number.
+    for (int i = 0; i < 100; i++) {
+      int status;
+      if (reap(pid, &status)) break;
+      if (access(socket.c_str(), F_OK) == 0) {
+        pid_ = pid;
+        display_ = display;
+        sleep_ms(100);
+        return;
+      }
+      sleep_ms(50);
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 40; i++) {
+      int status;
+      if (reap(pid_, &status)) return;
+      sleep_ms(50);
+    }
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+Medium::Medium() {
+  const char *medium = getenv("KALMIO_MEDIUM");
+  if (!medium) return;
+  char pattern[] = "/tmp/kalmio-e2e-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  std::string root = pattern;
+  std::string copy = "cp -a " + quote(std::string(medium) + "/.") + " " + quote(root);
+  if (system(copy.c_str()) != 0) {
+    system(("rm -rf " + quote(root)).c_str());
+    return;
+  }
+  root_ = root;
+}
+
+Medium::~Medium() {
+  if (!root_.empty() && !getenv("KALMIO_KEEP_E2E")) {
+    int ignored = system(("rm -rf " + quote(root_)).c_str());
+    (void)ignored;
+  }
+}
+
+Game::Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env) : x_(x) {
+  std::string folder = program.substr(0, program.rfind('/'));
+  output_path_ = folder + "/output.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    int out = open(output_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    for (const std::string &entry : extra_env) putenv(strdup(entry.c_str()));
+    // Started from elsewhere on purpose: the game finds its own folder.
+    if (chdir("/") != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+Game::~Game() { kill(); }
+
+bool Game::running() {
+  if (pid_ <= 0) return false;
+  if (reap(pid_, &status_)) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void Game::kill() {
+  if (pid_ > 0) {
+    // SDL turns SIGTERM into a quit event that the game ignores.
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+int Game::wait_exit(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    if (!running()) return status_;
+    sleep_ms(20);
+  }
+  return -1;
+}
+
+bool Game::wait_window(int timeout_ms) {
+  std::string command = "timeout " + std::to_string(timeout_ms / 1000 + 1) +
+                        " xdotool search --sync --onlyvisible --name '^Kalmio$' >/dev/null 2>&1";
+  return running() && run_on(x_, command) == 0;
+}
+
+std::string Game::output() const { return read_file(output_path_); }
+
+int run_on(const XServer &x, const std::string &command) {
+  std::string full = "DISPLAY=" + x.display() + " " + command;
+  int status = system(full.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string capture_on(const XServer &x, const std::string &command) {
+  std::string full = "DISPLAY=" + x.display() + " " + command;
+  FILE *pipe = popen(full.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool key(const XServer &x, const std::string &name) {
+  bool down = run_on(x, "xdotool keydown " + quote(name)) == 0;
+  sleep_ms(100);
+  bool up = run_on(x, "xdotool keyup " + quote(name)) == 0;
+  sleep_ms(40);
+  return down && up;
+}
+
+bool move(const XServer &x, int px, int py) {
+  bool ok = run_on(x, "xdotool mousemove " + std::to_string(px) + " " + std::to_string(py)) == 0;
+  sleep_ms(60);
+  return ok;
+}
+
+bool click(const XServer &x, int px, int py, int button) {
+  if (!move(x, px, py)) return false;
+  bool down = run_on(x, "xdotool mousedown " + std::to_string(button)) == 0;
+  sleep_ms(100);
+  bool up = run_on(x, "xdotool mouseup " + std::to_string(button)) == 0;
+  sleep_ms(40);
+  return down && up;
+}
+
+Rgb Screenshot::at(int px, int py) const {
+  if (px < 0 || py < 0 || px >= width || py >= height) return {-1, -1, -1};
+  const unsigned char *p = &rgb[(static_cast<size_t>(py) * width + px) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+bool Screenshot::near(int px, int py, Rgb want, int tolerance) const {
+  Rgb c = at(px, py);
+  return c.r >= 0 && abs(c.r - want.r) <= tolerance && abs(c.g - want.g) <= tolerance &&
+         abs(c.b - want.b) <= tolerance;
+}
+
+int Screenshot::count_near(int left, int top, int w, int h, Rgb want, int tolerance) const {
+  int n = 0;
+  for (int y = top; y < top + h; y++)
+    for (int x = left; x < left + w; x++) n += near(x, y, want, tolerance);
+  return n;
+}
+
+Screenshot screenshot(const XServer &x, const std::string &name) {
+  Screenshot shot;
+  std::string png = shots_folder() + "/" + name + ".png";
+  std::string ppm = png.substr(0, png.size() - 4) + ".ppm";
+  if (run_on(x, "/usr/bin/import -window root " + quote(png) + " 2>/dev/null") != 0) return shot;
+  if (system(("/usr/bin/convert " + quote(png) + " -depth 8 " + quote("ppm:" + ppm)).c_str()) != 0) return shot;
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return shot;
+  shot.rgb.resize(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char *>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+  if (!in) return shot;
+  unlink(ppm.c_str());
+  shot.width = w;
+  shot.height = h;
+  shot.png = png;
+  return shot;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace e2e

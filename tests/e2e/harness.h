@@ -1,0 +1,120 @@
+// End-to-end test harness: runs a game program under its own Xvfb server in a
+// temporary copy of the installation medium, drives it with real X input
+// through xdotool and looks at it through screenshots and the files it writes.
+//
+//   e2e::XServer x;                          // Xvfb 800x600x24 on a free display
+//   e2e::Medium medium;                      // copy of $KALMIO_MEDIUM in a temp dir
+//   e2e::Game game(x, medium.bin("kalmio"));  // setsid, stdin /dev/null, audio dummy
+//   ASSERT_TRUE(game.wait_window());
+//   e2e::key(x, "Escape"); e2e::click(x, 400, 300);
+//   e2e::Screenshot shot = e2e::screenshot(x, "name");  // also kept as a PNG
+//   EXPECT_TRUE(shot.near(10, 10, {248, 0, 0}));
+//   EXPECT_EQ(game.wait_exit(5000), 0);
+//
+// Every helper reports failure by its result rather than by aborting, so the
+// test decides what is fatal. Needs Xvfb, xdotool and ImageMagick.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// An Xvfb server with -noreset on the first free display number from 90; it
+// is stopped when the object goes. depth 24 or 16.
+class XServer {
+ public:
+  explicit XServer(int depth = 24);
+  ~XServer();
+  XServer(const XServer &) = delete;
+  XServer &operator=(const XServer &) = delete;
+  bool ok() const { return pid_ > 0; }
+  const std::string &display() const { return display_; }  // ":91"
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A temporary copy of the medium tree ($KALMIO_MEDIUM), removed when the
+// object goes (unless KALMIO_KEEP_E2E is set).
+class Medium {
+ public:
+  Medium();
+  ~Medium();
+  Medium(const Medium &) = delete;
+  Medium &operator=(const Medium &) = delete;
+  bool ok() const { return !root_.empty(); }
+  const std::string &root() const { return root_; }
+  std::string bin(const std::string &name) const { return root_ + "/bin/" + name; }
+  std::string data(const std::string &name) const { return root_ + "/data/" + name; }
+
+ private:
+  std::string root_;
+};
+
+// A game program started under the server: its own session, stdin from
+// /dev/null, output to <medium>/bin/output.txt, SDL_AUDIODRIVER=dummy plus
+// any "NAME=value" entries of extra_env. Killed when the object goes if it
+// still runs.
+class Game {
+ public:
+  Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env = {});
+  ~Game();
+  Game(const Game &) = delete;
+  Game &operator=(const Game &) = delete;
+  bool started() const { return pid_ > 0; }
+  // Waits until a window named exactly "Kalmio" is mapped. True when found.
+  bool wait_window(int timeout_ms = 10000);
+  // The exit status (0 to 255) once the program ends, or -1 on timeout.
+  int wait_exit(int timeout_ms);
+  bool running();
+  void kill();
+  // Everything the program wrote to standard output and standard error.
+  std::string output() const;
+
+ private:
+  const XServer &x_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_path_;
+};
+
+// Real X input, each key or button held for about 100 ms so the 20 ms poll sees it.
+// Key names are xdotool's (avoid KP_* keys: they switch Num Lock on for good).
+bool key(const XServer &x, const std::string &name);
+bool move(const XServer &x, int px, int py);
+bool click(const XServer &x, int px, int py, int button = 1);
+
+// The whole X screen. at() reads a pixel; near() compares with a tolerance,
+// since a 16-bit display reads back 248 for 255.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // width * height * 3
+  std::string png;                 // where a copy for people was kept
+  bool ok() const { return width > 0; }
+  Rgb at(int px, int py) const;
+  bool near(int px, int py, Rgb want, int tolerance = 8) const;
+  // Pixels of the rectangle within tolerance of the colour.
+  int count_near(int left, int top, int w, int h, Rgb want, int tolerance = 8) const;
+};
+
+// Takes a screenshot of the root window with /usr/bin/import; also writes
+// "<name>.png" into $KALMIO_E2E_SHOTS (default: the test's working folder).
+Screenshot screenshot(const XServer &x, const std::string &name);
+
+// The whole file, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+// Runs a shell command with DISPLAY set to the server's; returns its exit status.
+int run_on(const XServer &x, const std::string &command);
+// The same, returning what the command printed on standard output.
+std::string capture_on(const XServer &x, const std::string &command);
+void sleep_ms(int ms);
+
+}  // namespace e2e
