@@ -189,6 +189,50 @@ void BM_DecodeOneBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_DecodeOneBlock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Decoding one block of the game's own effects (the generated archive, when
+// KALMIO_MEDIUM names a medium tree), all fifteen in turn; also given as what
+// sixteen channels of them would cost per tick in steady state.
+void BM_DecodeOneBlockGameEffects(benchmark::State &state) {
+  const char *medium = getenv("KALMIO_MEDIUM");
+  const std::string path = std::string(medium ? medium : "") + "/data/data.dar";
+  Archive *archive = medium ? file_archive_create(path.c_str()) : nullptr;
+  if (!archive || audio_mixer_open(BLOCK) < 0) {
+    state.SkipWithError("set KALMIO_MEDIUM to a built medium tree");
+    file_archive_free(archive);
+    return;
+  }
+  SoundChannel &c = audio_state().channels[0];
+  int id = 0;
+  double total = 0, worst = 0;
+  for (auto _ : state) {
+    if (!(c.flags & CHANNEL_PLAYING) || (c.flags & CHANNEL_END)) {
+      channel_stop(&c);
+      channel_start(&c, id);
+      id = (id + 1) % SOUND_COUNT;
+      if (!(c.flags & CHANNEL_PLAYING)) {
+        state.SkipWithError("an effect is missing from the archive");
+        break;
+      }
+    }
+    const double start = thread_seconds();
+    channel_decode(&c, 1);
+    const double spent = thread_seconds() - start;
+    state.SetIterationTime(spent);
+    total += spent;
+    if (spent > worst) worst = spent;
+    list_clear(c.chunks);
+  }
+  report_share(state, total, worst, BLOCK_MS);
+  if (state.iterations() > 0) {
+    const double mean_ms = 1000.0 * total / static_cast<double>(state.iterations());
+    state.counters["16_channels_%_of_tick"] = 100.0 * AUDIO_CHANNELS * (TICK_MS / BLOCK_MS) * mean_ms / TICK_MS;
+  }
+  channel_stop(&c);
+  audio_shutdown();
+  file_archive_free(archive);
+}
+BENCHMARK(BM_DecodeOneBlockGameEffects)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -223,10 +223,11 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%zu pictures from %s, %zu bytes of XPM text\n", fixture().pictures.size(), fixture().source.c_str(),
               fixture().bytes);
+  // Ours / baseline in CPU time: below 1 means ours is faster.
   auto ratio = [&](const char *ours, const char *theirs) {
     auto a = reporter.seconds.find(ours), b = reporter.seconds.find(theirs);
-    if (a != reporter.seconds.end() && b != reporter.seconds.end() && a->second > 0)
-      std::printf("%-26s vs %-20s: SDL_image needs %.2fx our CPU time\n", ours, theirs, b->second / a->second);
+    if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
+      std::printf("  %-22s / %-18s = %.2f\n", ours, theirs, a->second / b->second);
   };
   ratio("BM_XpmLoadMemory/16", "BM_SdlImageXpm/16");
   ratio("BM_XpmLoadMemory/32", "BM_SdlImageXpm/0");

@@ -7,13 +7,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
 BUILD_TYPE=Release bash "$root/scripts/build.sh" "$dir" -DKALMIO_BENCH=ON >/dev/null
 
-# Prints "ours baseline" ratios from Google Benchmark's console output: lines
+# Prints "ours / baseline" CPU-time ratios from Google Benchmark's console output: lines
 # whose names differ only in the _ours / _<baseline> part are paired.
 ratios() {
   awk -v ours="$1" -v base="$2" '
     $1 ~ "^" ours "/" || $1 ~ "^" base "/" {
-      name = $1; sub("^[a-z]+_[a-z]+/", "", name); t = $2
-      if ($3 == "us") t *= 1000; else if ($3 == "ms") t *= 1000000
+      name = $1; sub("^[a-z]+_[a-z]+/", "", name); t = $4
+      if ($5 == "us") t *= 1000; else if ($5 == "ms") t *= 1000000
       if ($1 ~ "^" ours "/") o[name] = t; else b[name] = t
     }
     END { for (n in o) if (n in b) printf "  %-28s %s / %s = %.2f\n", n, ours, base, o[n] / b[n] }'
@@ -24,3 +24,9 @@ SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee 
 ratios keyed_ours keyed_sdl </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$
+
+echo "== images: XPM loading against SDL_image (CPU time; pictures of the build's archive)"
+KALMIO_MEDIUM="$dir/medium" "$dir/bench/images_bench" --benchmark_min_time=0.5
+
+echo "== audio: the per-tick audio step (16 channels) against the 20 ms tick, the device callback and one block's decoding against a block's 92.9 ms"
+KALMIO_MEDIUM="$dir/medium" "$dir/bench/audio_bench"

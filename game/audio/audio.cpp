@@ -92,7 +92,11 @@ int audio_init() {
     SDL_CloseAudio();
     return -1;
   }
+  // The audio thread takes this lock around every callback: taking it once
+  // here hands it the finished set-up before its first mixing.
+  SDL_LockAudio();
   state.device_open = true;
+  SDL_UnlockAudio();
   error_log_verbose("Sound enabled.\n");
   return 1;
 }

@@ -80,7 +80,8 @@ AudioState &audio_state();
 int audio_mixer_open(int block_bytes);
 // SDL's audio callback, on the audio thread: takes one chunk off every playing
 // channel, sums them with the effect volume and saturation, and writes the sum
-// to stream. Never decodes, reads files, allocates or takes a lock.
+// to stream, freeing the chunks it has used. Never decodes, reads files,
+// allocates or takes a lock (SDL holds its audio lock around the call).
 void audio_mix(void *user_data, uint8_t *stream, int length);
 // The summing part of audio_mix: fills mix_buffer and returns the byte length
 // of the longest chunk taken (0 when no channel had one).

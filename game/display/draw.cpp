@@ -185,6 +185,11 @@ void copy_area(unsigned char *to, const unsigned char *from, Area a) {
   constexpr int STRIDE = SCREEN_WIDTH * BPP;
   if (a.empty()) return;
   size_t bytes = static_cast<size_t>(a.right - a.left) * BPP;
+  if (a.left == 0 && a.right == SCREEN_WIDTH) {  // whole rows are one block
+    size_t offset = static_cast<size_t>(a.top) * STRIDE;
+    memcpy(to + offset, from + offset, bytes * (a.bottom - a.top));
+    return;
+  }
   for (int y = a.top; y < a.bottom; y++) {
     size_t offset = static_cast<size_t>(y) * STRIDE + static_cast<size_t>(a.left) * BPP;
     memcpy(to + offset, from + offset, bytes);

@@ -58,15 +58,18 @@ Font *font_get();
 // Characters without a glyph count nothing. Any output may be none.
 void text_measure(const char *text, int *width, int *height, int *top);
 // Replaces spaces by line breaks so that lines stay within max_width where
-// words allow; a word longer than a line is not broken. In place.
+// words allow; a word longer than a line is not broken but ends its line at
+// the next space. Line breaks already in the text start a fresh line. In place.
 void text_wrap(char *text, int max_width);
-// Queues the commands that draw text with its last line's baseline-ish row at
-// y (see font.cpp); colour points to R, G, B. Main thread, in the draw step.
+// Queues one glyph command per character that has a glyph (plus the box and
+// erase commands the flags ask for). On the last line a glyph's picture spans
+// rows y + top_blank - height to y + top_blank - 1; every earlier line sits
+// 17 pixels higher. colour points to R, G, B. Main thread, in the draw step.
 // A missing text draws nothing.
 void text_draw(const char *text, int x, int y, const uint8_t *colour, uint32_t flags);
 
-// The glyph command executor, called by the render thread's dispatch table
-// for its glyph kind; returns the record's length.
+// The glyph command executor (render thread), installed in the drawing
+// dispatch table by font_load; returns the record's length.
 int glyph_execute(const void *record);
 // The re-tint step of the executor: makes glyph->tinted the source pixels
 // with every opaque channel scaled by the colour / 255, unless it already

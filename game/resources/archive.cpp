@@ -140,7 +140,12 @@ Archive *file_archive_create(const char *path) {
     return nullptr;
   }
   archive->index = hash_create(ARCHIVE_BUCKETS, entry_key, hash_byte_sum, key_compare);
-  if (!archive->index || text_copy(&archive->path, path) < 0) {
+  if (!archive->index) {
+    file_archive_free(archive);
+    return nullptr;
+  }
+  if (text_copy(&archive->path, path) < 0) {
+    error_log_out_of_memory();
     file_archive_free(archive);
     return nullptr;
   }

@@ -22,6 +22,7 @@
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/records/scores.h"
 #include "game/resources/archive.h"
 #include "game/shell/error_log.h"
 #include "game/shell/prefs.h"
@@ -67,6 +68,7 @@ void shutdown_handler() {
   entered = true;
   screens_unload_all();
   captions_free();
+  scores_free();
   session_free(game_session);
   game_session = nullptr;
   cursor_free();
@@ -107,8 +109,10 @@ void startup(const Screen *table) {
   must(input_init());
   must(cursor_init());
   must((game_session = session_create()) ? 1 : -1);
+  scores_init();
   must(captions_init());
   prefs_read();
+  scores_load();
   screens_set_table(table, &SERVICES);
   must(screens_load_all());
   render_thread_handle = SDL_CreateThread(render_thread, &game_session->flags);
@@ -158,6 +162,7 @@ void game_main(const Screen *table) {
   startup(table);
   main_loop();
   prefs_write();
+  scores_save();
   SDL_WaitThread(render_thread_handle, nullptr);
   render_thread_handle = nullptr;
   exit(EXIT_QUIT);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -291,6 +292,59 @@ TEST_F(DeviceTest, DummyDevicePlaysEffectsToTheEnd) {
   audio_shutdown();  // with a channel still playing
   expect_released();
   file_archive_free(archive);
+}
+
+// What reaches the device is the effect's decoded samples, unchanged at full
+// volume: SDL's disk driver writes every block it is given to a file.
+TEST_F(DeviceTest, DiskDeviceReceivesTheDecodedEffect) {
+  std::vector<uint8_t> click = ogg_tone(seconds_to_frames(0.3), 660.0, 0.5f, 4);
+  std::vector<uint8_t> expected;
+  {
+    ASSERT_EQ(audio_mixer_open(BLOCK), 1);
+    Sound sound{};
+    sound.file_name = "reference.ogg";
+    sound.data = click.data();
+    sound.data_size = static_cast<int>(click.size());
+    SoundChannel &c = channel(0);
+    channel_open(&c, &sound, SOUND_CLICK);
+    channel_decode(&c, AUDIO_QUEUE_BLOCKS);
+    for (int i = 0; i < c.chunks->count; i++) {
+      const AudioChunk *chunk = static_cast<AudioChunk *>(c.chunks->items[i]);
+      expected.insert(expected.end(), chunk->samples, chunk->samples + chunk->bytes);
+    }
+    audio_shutdown();
+  }
+  std::vector<Member> members = fixture_effects();
+  fixture_replace(members, "ogg/click.ogg", click);
+  Archive *archive = fixture_archive_open(dir_.file("data.dar"), members);
+  ASSERT_NE(archive, nullptr);
+  const std::string output = dir_.file("device.raw");
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "20", 1);
+  open_driver("disk");
+  ASSERT_EQ(audio_init(), 1);
+  audio_unpause();
+  sound_play(SOUND_CLICK);
+  sound_update();
+  for (int tick = 0; tick < 500 && any_playing(); tick++) {
+    SDL_Delay(20);
+    sound_update();
+  }
+  EXPECT_FALSE(any_playing());
+  audio_shutdown();
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  file_archive_free(archive);
+
+  const std::string written = read_whole_file(output);
+  size_t start = 0;
+  while (start < written.size() && written[start] == 0) start++;
+  start -= start % BLOCK;  // the effect starts with a block
+  ASSERT_LT(start, written.size());
+  ASSERT_GE(written.size() - start, expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t *>(written.data() + start)));
+  // The rest of its last block, and every block after it, is silence.
+  EXPECT_EQ(written.find_first_not_of('\0', start + expected.size()), std::string::npos);
 }
 
 // Thousands of requests of every effect through many ticks while the device's

@@ -229,4 +229,27 @@ TEST_F(ChannelTest, AnEmptyMemberLoadsAsASilentSound) {
   file_archive_free(archive);
 }
 
+// The effects the data generator writes are the ones the table names, in the
+// one format the mixer plays.
+TEST_F(ChannelTest, EveryEffectOfTheGameArchivePlays) {
+  const char *medium = getenv("KALMIO_MEDIUM");
+  const std::string path = std::string(medium ? medium : "") + "/data/data.dar";
+  Archive *archive = medium ? file_archive_create(path.c_str()) : nullptr;
+  if (!archive) GTEST_SKIP() << "no built archive at " << path;
+  for (int id = 0; id < SOUND_COUNT; id++) {
+    SCOPED_TRACE(SOUND_FILE_NAMES[id]);
+    SoundChannel &c = channel(id);
+    channel_start(&c, id);
+    ASSERT_TRUE(c.flags & CHANNEL_PLAYING);
+    ASSERT_TRUE(c.decoder_open);
+    const vorbis_info *info = ov_info(&c.decoder, -1);
+    EXPECT_EQ(info->channels, 2);
+    EXPECT_EQ(info->rate, AUDIO_RATE);
+    const long total = decode_to_end(c);
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(total % AUDIO_FRAME_BYTES, 0);
+  }
+  file_archive_free(archive);
+}
+
 }  // namespace

@@ -348,6 +348,7 @@ class PuzzleMembers : public ::testing::Test {
     auto it = members_->find(name);
     return it == members_->end() ? nullptr : &it->second;
   }
+  static KeyedImage picture_of(const std::string &name) { return picture(name); }
   static KeyedImage picture(const std::string &name) {
     const std::string *xpm = find(name);
     if (!xpm) throw std::runtime_error("missing " + name);
@@ -492,6 +493,46 @@ TEST_F(PuzzleMembers, PictureSizesFitTheBoardTheyAreDrawnOn) {
       KeyedImage key = picture(d + "input/keys/001.xpm"), base = picture(d + "input/base.xpm");
       EXPECT_EQ(3 + 3 * (key.w + 1), base.w - 2);
       EXPECT_EQ(3 + 4 * (key.h + 3), base.h);
+    }
+  }
+}
+
+TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    if (l.label_count == 0) continue;
+    SCOPED_TRACE(l.name);
+    const std::string d = std::string("xpm/") + l.folder + "/board/symbols/";
+    KnobSize k = knob_size(l);
+    int pitch = l.rows_touch ? l.cell_h : l.cell_h + 1;
+    Box grid = {l.origin_x - k.depth, l.origin_y - k.depth, cell_x(l, l.columns - 1) + l.cell_w,
+                cell_y(l, l.rows - 1) + l.cell_h};
+    // A label is centred on its point; only its opaque pixels matter.
+    auto check = [&](int picture, int cx, int cy, const char *where) {
+      KeyedImage img = picture_of(numbered(d, picture + 1));
+      int x = cx - img.w / 2, y = cy - img.h / 2;
+      Box ink = {1 << 20, 1 << 20, -1, -1};
+      for (int yy = 0; yy < img.h; ++yy)
+        for (int xx = 0; xx < img.w; ++xx)
+          if (img.px[size_t(yy) * img.w + xx] & 0xFF000000u)
+            ink = {std::min(ink.x0, x + xx), std::min(ink.y0, y + yy), std::max(ink.x1, x + xx), std::max(ink.y1, y + yy)};
+      EXPECT_FALSE(ink.intersects(grid)) << where << " label picture " << picture;
+      EXPECT_GE(ink.x0, 3);
+      EXPECT_GE(ink.y0, 3);
+      EXPECT_LE(ink.x1, l.board_w - 4);
+      EXPECT_LE(ink.y1, l.board_h - 4);
+    };
+    const LabelPlacement &lp = l.labels;
+    for (int i = 0; i < l.columns; ++i) {
+      int cx = cell_x(l, i) + l.cell_w / 2;
+      check(i, cx, lp.column_y, "column");
+      if (lp.bottom_y) check(i, cx, lp.bottom_y, "bottom");
+    }
+    for (int j = 0; j < l.rows; ++j) {
+      int cy = l.origin_y + j * pitch + l.cell_h / 2 + lp.row_dy;
+      check(lp.first_row_label + j, lp.row_x, cy, "row");
+      if (lp.second_row_x) check(CONSUMER_RIGHT_ORDER[j], lp.second_row_x, cy, "right");
+      if (lp.right_x) check(lp.first_row_label + j, lp.right_x, cy, "right");
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,39 +51,45 @@ std::string shots_folder() {
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 XServer::XServer(int depth) {
-  for (int n = 90; n < 190; n++) {
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
-    std::string display = ":" + std::to_string(n);
-    std::string screen = "800x600x" + std::to_string(depth);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      setsid();
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten", "tcp",
-             static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    if (pid < 0) return;
-    // Ready once its socket exists; another server may have won the number.
-    for (int i = 0; i < 100; i++) {
-      int status;
-      if (reap(pid, &status)) break;
-      if (access(socket.c_str(), F_OK) == 0) {
-        pid_ = pid;
-        display_ = display;
-        sleep_ms(100);
-        return;
-      }
-      sleep_ms(50);
-    }
+  // Xvfb picks a free display number itself and writes it to the pipe once
+  // it accepts connections, so parallel tests never race for a number.
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  std::string screen = "800x600x" + std::to_string(depth);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(ready[0]);
+    setsid();
+    std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten", "tcp",
+           static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  if (pid < 0) {
+    close(ready[0]);
+    return;
+  }
+  std::string number;
+  char c;
+  fd_set set;
+  timeval limit = {10, 0};
+  FD_ZERO(&set);
+  FD_SET(ready[0], &set);
+  while (select(ready[0] + 1, &set, nullptr, nullptr, &limit) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(ready[0]);
+  if (number.empty()) {
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    return;
   }
+  pid_ = pid;
+  display_ = ":" + number;
 }
 
 XServer::~XServer() {
@@ -217,6 +224,30 @@ bool click(const XServer &x, int px, int py, int button) {
   bool up = run_on(x, "xdotool mouseup " + std::to_string(button)) == 0;
   sleep_ms(40);
   return down && up;
+}
+
+bool key_down(const XServer &x, const std::string &name) {
+  return run_on(x, "xdotool keydown " + quote(name)) == 0;
+}
+
+bool key_up(const XServer &x, const std::string &name) {
+  return run_on(x, "xdotool keyup " + quote(name)) == 0;
+}
+
+bool button_down(const XServer &x, int button) {
+  return run_on(x, "xdotool mousedown " + std::to_string(button)) == 0;
+}
+
+bool button_up(const XServer &x, int button) {
+  return run_on(x, "xdotool mouseup " + std::to_string(button)) == 0;
+}
+
+bool wait_until(const std::function<bool()> &condition, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (condition()) return true;
+    sleep_ms(20);
+  }
+  return condition();
 }
 
 Rgb Screenshot::at(int px, int py) const {

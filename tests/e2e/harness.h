@@ -16,6 +16,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct Rgb {
   int r, g, b;
 };
 
-// An Xvfb server with -noreset on the first free display number from 90; it
-// is stopped when the object goes. depth 24 or 16.
+// An Xvfb server (800x600, -noreset) on a display number it picks itself;
+// stopped when the object goes. depth 24 or 16.
 class XServer {
  public:
   explicit XServer(int depth = 24);
@@ -34,7 +35,7 @@ class XServer {
   XServer(const XServer &) = delete;
   XServer &operator=(const XServer &) = delete;
   bool ok() const { return pid_ > 0; }
-  const std::string &display() const { return display_; }  // ":91"
+  const std::string &display() const { return display_; }  // such as ":1"
 
  private:
   pid_t pid_ = -1;
@@ -90,6 +91,17 @@ class Game {
 bool key(const XServer &x, const std::string &name);
 bool move(const XServer &x, int px, int py);
 bool click(const XServer &x, int px, int py, int button = 1);
+// Halves of a press, for holding a key or button over many ticks (drags,
+// held keys) or until the program reports that it has seen it held.
+bool key_down(const XServer &x, const std::string &name);
+bool key_up(const XServer &x, const std::string &name);
+bool button_down(const XServer &x, int button = 1);
+bool button_up(const XServer &x, int button = 1);
+
+// Polls the condition every 20 ms until it holds (true) or the time is up
+// (false, after one last look). For waiting on what a program writes, such
+// as a tick count in a state file.
+bool wait_until(const std::function<bool()> &condition, int timeout_ms = 5000);
 
 // The whole X screen. at() reads a pixel; near() compares with a tolerance,
 // since a 16-bit display reads back 248 for 255.

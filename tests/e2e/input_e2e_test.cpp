@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
-#include "tests/e2e/x_input.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/x_pointer.h"
 
 namespace {
 
@@ -53,24 +55,28 @@ template <int Depth>
 class InputFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x.server_ok()) << "Xvfb did not start";
-    ASSERT_TRUE(x.install({INPUT_PROBE_PATH}));
-    ASSERT_TRUE(x.start("input_probe")) << x.read_file("program.out");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(medium.ok());
+    probe = medium.bin("input_probe");
+    ASSERT_EQ(system(("cp " + std::string(INPUT_PROBE_PATH) + " " + probe).c_str()), 0);
+    game.reset(new e2e::Game(x, probe));
+    ASSERT_TRUE(game->wait_window()) << game->output();
     ASSERT_TRUE(wait_state([](const ProbeState &s) { return s.tick > 5; }));
   }
   void TearDown() override {
-    if (x.running()) {
-      x.key("Escape");
-      x.wait_exit(5000);
+    if (game && game->running()) {
+      e2e::key(x, "Escape");
+      game->wait_exit(5000);
     }
   }
-  ProbeState state() { return parse_state(x.read_file("input_state.txt")); }
+  std::string read(const std::string &name) { return e2e::read_file(medium.bin(name)); }
+  ProbeState state() { return parse_state(read("input_state.txt")); }
+  // Waits for the program's state, written every tick, to satisfy the predicate.
   template <typename Predicate>
   bool wait_state(Predicate predicate, int timeout_ms = 5000) {
-    return x.wait_for_file(
-        "input_state.txt",
-        [&](const std::string &text) {
-          ProbeState s = parse_state(text);
+    return e2e::wait_until(
+        [&] {
+          ProbeState s = state();
           return s.valid && predicate(s);
         },
         timeout_ms);
@@ -78,16 +84,16 @@ class InputFixture : public ::testing::Test {
   // Presses and lets go only once the program has seen the key (or button)
   // held, so that a busy machine cannot make a press fall between two polls.
   void type_key(const std::string &name, int code) {
-    ASSERT_TRUE(x.key_down(name));
+    ASSERT_TRUE(e2e::key_down(x, name));
     EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.holds(code); })) << name;
-    ASSERT_TRUE(x.key_up(name));
+    ASSERT_TRUE(e2e::key_up(x, name));
     EXPECT_TRUE(wait_state([&](const ProbeState &s) { return !s.holds(code); })) << name;
   }
   void click_button(int button) {
     unsigned bit = 1u << (button - 1);
-    ASSERT_TRUE(x.button_down(button));
+    ASSERT_TRUE(e2e::button_down(x, button));
     EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.buttons & bit; }));
-    ASSERT_TRUE(x.button_up(button));
+    ASSERT_TRUE(e2e::button_up(x, button));
     EXPECT_TRUE(wait_state([&](const ProbeState &s) { return !(s.buttons & bit); }));
   }
   // Lets a few ticks pass, so that whatever X sent has been polled.
@@ -96,48 +102,52 @@ class InputFixture : public ::testing::Test {
     wait_state([&](const ProbeState &s) { return s.tick >= tick + 5; });
   }
   void check_cursor_follows_mouse();
-  XGame x{Depth};
+
+  e2e::XServer x{Depth};
+  e2e::Medium medium;
+  std::string probe;
+  std::unique_ptr<e2e::Game> game;
 };
 
 using InputEndToEnd = InputFixture<24>;
 using InputEndToEndAt16 = InputFixture<16>;
 
 TEST_F(InputEndToEnd, MouseAndKeysArriveAsHeldStatesAndSingleEdges) {
-  ASSERT_TRUE(x.move(200, 150));
+  ASSERT_TRUE(e2e::move(x, 200, 150));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 200 && s.y == 150; }));
 
   // A held left button: held across ticks, one press edge.
-  ASSERT_TRUE(x.button_down(1));
+  ASSERT_TRUE(e2e::button_down(x, 1));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.buttons & 1; }));
   int first = state().tick;
   EXPECT_TRUE(wait_state([&](const ProbeState &s) { return s.tick >= first + 10 && (s.buttons & 1); }));
-  ASSERT_TRUE(x.button_up(1));
+  ASSERT_TRUE(e2e::button_up(x, 1));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return !(s.buttons & 1); }));
-  EXPECT_EQ(edge_count(x.read_file("input_edges.txt"), "click 1"), 1);
+  EXPECT_EQ(edge_count(read("input_edges.txt"), "click 1"), 1);
 
   // The right button, and a second left click, each give their own edge.
   click_button(3);
   click_button(1);
   settle();
-  std::string edges = x.read_file("input_edges.txt");
+  std::string edges = read("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "click 3"), 1);
   EXPECT_EQ(edge_count(edges, "click 1"), 2);
 
   // A key held for 300 ms: held over many ticks, one edge (a is 97).
-  ASSERT_TRUE(x.key_down("a"));
+  ASSERT_TRUE(e2e::key_down(x, "a"));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.holds(97); }));
-  sleep_ms(300);
+  e2e::sleep_ms(300);
   EXPECT_TRUE(state().holds(97));
-  ASSERT_TRUE(x.key_up("a"));
+  ASSERT_TRUE(e2e::key_up(x, "a"));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return !s.holds(97); }));
   // Shift and a letter together are both held.
-  ASSERT_TRUE(x.key_down("shift"));
-  ASSERT_TRUE(x.key_down("b"));
+  ASSERT_TRUE(e2e::key_down(x, "shift"));
+  ASSERT_TRUE(e2e::key_down(x, "b"));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.holds(304) && s.holds(98); }));
-  x.key_up("b");
-  x.key_up("shift");
+  e2e::key_up(x, "b");
+  e2e::key_up(x, "shift");
   settle();
-  edges = x.read_file("input_edges.txt");
+  edges = read("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "key 97"), 1) << edges;
   EXPECT_EQ(edge_count(edges, "key 98"), 1) << edges;
   EXPECT_EQ(edge_count(edges, "key 304"), 1) << edges;
@@ -148,7 +158,7 @@ TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
   std::string moves;
   for (int i = 0; i < 400; i++)
     moves += " mousemove " + std::to_string(100 + i % 300) + " " + std::to_string(100 + i % 200);
-  ASSERT_TRUE(x.xdotool(moves));
+  ASSERT_TRUE(e2e::run_on(x, "xdotool" + moves) == 0);
   type_key("c", 99);
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.queued >= 100; }))
       << "events taken out of the queue? queued " << state().queued;
@@ -158,12 +168,12 @@ TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
   EXPECT_GE(state().queued, full);
 
   // Input still arrives as state and edges.
-  ASSERT_TRUE(x.move(640, 480));
+  ASSERT_TRUE(e2e::move(x, 640, 480));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 640 && s.y == 480; }));
   type_key("d", 100);
   click_button(1);
   settle();
-  std::string edges = x.read_file("input_edges.txt");
+  std::string edges = read("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "key 100"), 1) << edges;
   EXPECT_EQ(edge_count(edges, "click 1"), 1) << edges;
   EXPECT_GE(state().queued, full);
@@ -184,7 +194,7 @@ struct Box {
 
 Box opaque_box_of_cursor(int number) {
   Box box;
-  std::string archive_path = std::string(medium_path()) + "/data/data.dar";
+  std::string archive_path = std::string(getenv("KALMIO_MEDIUM")) + "/data/data.dar";
   Archive *archive = file_archive_create(archive_path.c_str());
   if (!archive) return box;
   char name[64];
@@ -204,16 +214,12 @@ Box opaque_box_of_cursor(int number) {
 }
 
 // Pixels that differ from the probe's blue background.
-Box drawn_box(const Screenshot &shot) {
+Box drawn_box(const e2e::Screenshot &shot) {
   Box box;
-  const unsigned char *background = shot.at(shot.width - 1, 0);
+  e2e::Rgb background = shot.at(shot.width - 1, 0);
   for (int y = 0; y < shot.height; y++)
-    for (int x = 0; x < shot.width; x++) {
-      const unsigned char *p = shot.at(x, y);
-      if (abs(p[0] - background[0]) > 12 || abs(p[1] - background[1]) > 12 ||
-          abs(p[2] - background[2]) > 12)
-        box.add(x, y);
-    }
+    for (int x = 0; x < shot.width; x++)
+      if (!shot.near(x, y, background, 12)) box.add(x, y);
   return box;
 }
 
@@ -229,12 +235,12 @@ void InputFixture<Depth>::check_cursor_follows_mouse() {
     ASSERT_FALSE(picture.empty());
     type_key(cursor.select_key, '0' + cursor.id + 1);
     for (const auto &place : places) {
-      ASSERT_TRUE(x.move(place[0], place[1]));
+      ASSERT_TRUE(e2e::move(x, place[0], place[1]));
       ASSERT_TRUE(wait_state([&](const ProbeState &s) {
         return s.x == place[0] && s.y == place[1] && s.cursor == cursor.id;
       }));
       settle();
-      Screenshot shot = x.screenshot();
+      e2e::Screenshot shot = e2e::screenshot(x, "input_cursor_" + std::to_string(Depth) + "_" + std::to_string(cursor.id));
       ASSERT_TRUE(shot.ok());
       Box drawn = drawn_box(shot);
       // Exactly one cursor on screen (the old place was wiped), placed so
@@ -257,18 +263,18 @@ TEST_F(InputEndToEndAt16, CursorPictureFollowsTheMouseWithItsHotSpot) {
 }
 
 TEST_F(InputEndToEnd, SystemPointerHiddenWhileRunningAndBackAfterExit) {
-  ASSERT_TRUE(x.move(400, 300));
+  ASSERT_TRUE(e2e::move(x, 400, 300));
   settle();
-  if (x.pointer_visible() < 0) GTEST_SKIP() << "built without libxfixes-dev";
-  EXPECT_EQ(x.pointer_visible(), 0);
+  if (x_pointer_visible(x.display()) < 0) GTEST_SKIP() << "built without libxfixes-dev";
+  EXPECT_EQ(x_pointer_visible(x.display()), 0);
   // Hidden by a transparent cursor, not switched off: positions stay absolute.
-  ASSERT_TRUE(x.move(123, 456));
+  ASSERT_TRUE(e2e::move(x, 123, 456));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 123 && s.y == 456; }));
-  ASSERT_TRUE(x.key_down("Escape"));
-  int status = x.wait_exit(10000);
-  x.key_up("Escape");
-  EXPECT_EQ(status, 0) << x.read_file("program.out");
-  EXPECT_EQ(x.pointer_visible(), 1);
+  ASSERT_TRUE(e2e::key_down(x, "Escape"));
+  int status = game->wait_exit(10000);
+  e2e::key_up(x, "Escape");
+  EXPECT_EQ(status, 0) << game->output();
+  EXPECT_EQ(x_pointer_visible(x.display()), 1);
 }
 
 }  // namespace

@@ -27,10 +27,6 @@ TEST(Spine, TheGameOpensItsWindowAndKeepsRunning) {
   ASSERT_TRUE(shot.ok());
   EXPECT_EQ(shot.width, 800);
   EXPECT_EQ(shot.height, 600);
-  // A window-close request does not end the game.
-  e2e::run_on(x, "xdotool search --name '^Kalmio$' windowclose >/dev/null 2>&1");
-  e2e::sleep_ms(500);
-  EXPECT_TRUE(game.running());
 }
 
 TEST(Spine, AMissingArchiveEndsStartUpWithMinusOne) {

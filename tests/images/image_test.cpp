@@ -144,6 +144,24 @@ TEST(ImageDraw, QueuedCommandsDrawOnlyOpaquePixels) {
     EXPECT_EQ(pixel_at(video.screen_pixels, 10, 21), white);
     EXPECT_EQ(pixel_at(video.screen_pixels, 11, 21), black);
 
+    // Partly off the screen on every side: only the parts inside are drawn,
+    // up to the last row and column.
+    render_queue_reset();
+    image_draw(image, 799, 599, false);
+    image_draw(image, -1, -1, false);
+    const CommandBuffer &edges = render_queue.buffers[render_queue.current.load()];
+    draw_execute_buffer(edges.bytes, edges.used);
+    EXPECT_EQ(pixel_at(video.screen_pixels, 799, 599), black) << "the image's key corner";
+    EXPECT_EQ(pixel_at(video.screen_pixels, 0, 0), black) << "the image's other key corner";
+    EXPECT_EQ(pixel_at(video.screen_pixels, 798, 599), black);
+    EXPECT_EQ(pixel_at(video.screen_pixels, 799, 598), black);
+    image_draw(image, 798, 598, false);
+    image_draw(image, 0, -1, false);
+    draw_execute_buffer(edges.bytes, edges.used);
+    EXPECT_EQ(pixel_at(video.screen_pixels, 799, 598), white);
+    EXPECT_EQ(pixel_at(video.screen_pixels, 798, 599), white);
+    EXPECT_EQ(pixel_at(video.screen_pixels, 0, 0), white);
+
     render_queue_reset();
     image_draw_background_show(image, 795, 595);
     image_draw_background(image, 0, 0);

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
+
+#include "game/display/video.h"
 
 namespace {
 
@@ -287,6 +291,28 @@ TEST_F(InputTest, HiddenSequenceGapOf200TicksStartsOver) {
   }
   EXPECT_EQ(type_sequence("rowdnx"), 0);
   EXPECT_EQ(type_sequence("tqzvkrowdnx"), 1);
+}
+
+TEST(InputSdlTest, PumpingWaitsForTheScreenLock) {
+  // The render thread holds screen_mutex while it talks to the X server;
+  // pumping events must not run at the same time.
+  ASSERT_EQ(video_init_memory(32), 1);
+  input_set_device(nullptr);
+  ASSERT_EQ(input_init(), 1);
+  EXPECT_EQ(key_count(), SDLK_LAST);
+  std::atomic<int> polled{0};
+  SDL_mutexP(video.screen_mutex);
+  std::thread poller([&] {
+    input_poll();
+    polled = 1;
+  });
+  SDL_Delay(100);
+  EXPECT_EQ(polled.load(), 0);
+  SDL_mutexV(video.screen_mutex);
+  poller.join();
+  EXPECT_EQ(polled.load(), 1);
+  input_free();
+  video_shutdown();
 }
 
 }  // namespace

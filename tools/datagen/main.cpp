@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "tools/datagen/archive_writer.h"
+#include "tools/datagen/paint.h"
 #include "tools/datagen/producers.h"
 
 int main(int argc, char **argv) {
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
   try {
     MemberSet members;
     for (const Producer &producer : PRODUCERS) producer.generate(members, options);
+    paint_release();
     if (!archive_write_file(argv[1], members.members)) {
       std::fprintf(stderr, "datagen: cannot write %s\n", argv[1]);
       return 1;

@@ -177,3 +177,5 @@ bool canvas_write_png(const Canvas &canvas, const std::string &path) {
   cairo_surface_flush(canvas.surface());
   return cairo_surface_write_to_png(canvas.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
+
+void paint_release() { cairo_debug_reset_static_data(); }

@@ -422,9 +422,9 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c) {
   return pic;
 }
 
-Picture draw_label(const PuzzleLayout &l, const Label &label) {
+Picture draw_label(const Label &label, int max_width) {
   if (label.coin) {
-    int d = l.cell_w >= 60 ? 48 : 42;
+    int d = std::min(42, max_width - 2);
     Picture pic = make(d + 2, d + 2, EdgeRule::over(colours::frame));
     cairo_t *cr = pic.canvas->cr();
     double cx = (d + 2) / 2.0, r = d / 2.0;
@@ -442,11 +442,11 @@ Picture draw_label(const PuzzleLayout &l, const Label &label) {
     label_text(cr, label.text, size, cx, cx, palette::ink);
     return pic;
   }
-  double size = 17;
+  double size = fit_size(label.text, 17, max_width - 4);
   Canvas probe(4, 4);
   int w = int(std::ceil(text_width(probe.cr(), label.text, size))) + 4;
-  Picture pic = make(w, 22, EdgeRule::over(colours::frame));
-  label_text(pic.canvas->cr(), label.text, size, w / 2.0, 11, palette::ink);
+  Picture pic = make(w, 18, EdgeRule::over(colours::frame));
+  label_text(pic.canvas->cr(), label.text, size, w / 2.0, 9, palette::ink);
   return pic;
 }
 
@@ -480,10 +480,13 @@ Picture draw_cell(const PuzzleLayout &l, const Cell &cell) {
       break;
     }
     case CellKind::time: {
-      rounded_rect_path(cr, cx - 25, cy - 13, 50, 26, 5);
+      // A digital display as wide as the space allows left of the knob outlines.
+      double box_w = std::min(56.0, 2 * (cx - 2));
+      rounded_rect_path(cr, cx - box_w / 2, cy - 13, box_w, 26, 5);
       set_colour(cr, palette::ink);
       cairo_fill(cr);
-      label_text(cr, time_text(cell.hour, cell.minute), 16, cx, cy, rgb_hex(0x7CF29A));
+      std::string text = time_text(cell.hour, cell.minute);
+      label_text(cr, text, fit_size(text, 16, box_w - 6), cx, cy, rgb_hex(0x7CF29A));
       break;
     }
   }
@@ -620,8 +623,7 @@ Picture draw_card(const PuzzleLayout &l) {
   return pic;
 }
 
-Picture draw_card_next(const PuzzleLayout &l) {
-  (void)l;
+Picture draw_card_next() {
   Picture pic = make(24, 24, EdgeRule::over(colours::screen));
   cairo_t *cr = pic.canvas->cr();
   cairo_arc(cr, 12, 12, 11, 0, 2 * M_PI);

@@ -33,7 +33,7 @@ struct Picture {
 };
 
 Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c);
-Picture draw_label(const PuzzleLayout &l, const Label &label);
+Picture draw_label(const Label &label, int max_width);
 Picture draw_cell(const PuzzleLayout &l, const Cell &cell);
 Picture draw_piece_body(const PuzzleLayout &l);
 Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece);
@@ -44,7 +44,7 @@ enum FragmentSet { PIECE_OUT, PIECE_IN, BOARD_NEGATIVE, BOARD_POSITIVE };
 Picture draw_fragment(const PuzzleLayout &l, FragmentSet set, int edge);
 
 Picture draw_card(const PuzzleLayout &l);        // deck/base.xpm
-Picture draw_card_next(const PuzzleLayout &l);   // deck/next.xpm
+Picture draw_card_next();                        // deck/next.xpm: a small "next card" badge
 Picture draw_deck_empty(const PuzzleLayout &l);  // deck/over.xpm
 Picture draw_deck_symbol(int index);             // deck/symbols: "0".."9", "x"
 Picture draw_key(int index);                     // input/keys: key 0-2, next 3-5

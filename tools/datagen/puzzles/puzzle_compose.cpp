@@ -81,7 +81,7 @@ void draw_piece(Frame &f, const PuzzlePictures &pics, const KnobOffsets &k, int 
 void fill(Frame &f, uint32_t rgb) { std::fill(f.px.begin(), f.px.end(), rgb); }
 
 // Labels as the game paints them: each centred on its point.
-void draw_labels(Frame &f, int p, const PuzzleLayout &l, const PuzzlePictures &pics, int bx, int by) {
+void draw_labels(Frame &f, const PuzzleLayout &l, const PuzzlePictures &pics, int bx, int by) {
   const LabelPlacement &lp = l.labels;
   if (lp.column_y == 0) return;
   int pitch = l.rows_touch ? l.cell_h : l.cell_h + 1;
@@ -102,13 +102,12 @@ void draw_labels(Frame &f, int p, const PuzzleLayout &l, const PuzzlePictures &p
     if (lp.second_row_x) row(j, CONSUMER_RIGHT_ORDER[j], lp.second_row_x);
     if (lp.right_x) row(j, lp.first_row_label + j, lp.right_x);
   }
-  (void)p;
 }
 
-void draw_board_background(Frame &f, int p, const PuzzleLayout &l, const PuzzlePictures &pics,
+void draw_board_background(Frame &f, const PuzzleLayout &l, const PuzzlePictures &pics,
                            const std::vector<KnobOffsets> &knobs, int bx, int by) {
   blit(f, pics.board, bx, by);
-  draw_labels(f, p, l, pics, bx, by);
+  draw_labels(f, l, pics, bx, by);
   for (int j = 0; j < l.rows; ++j)
     for (int i = 0; i < l.columns; ++i) blit(f, pics.cells[cell_picture(l, i, j)], bx + cell_x(l, i), by + cell_y(l, j));
   const KeyedImage *neg = pics.fragments[2], *pos = pics.fragments[3];
@@ -193,7 +192,7 @@ Frame compose_puzzle(int p, const PuzzlePictures &pics, const KeyedImage *backgr
   if (background) blit(f, *background, 0, 0);
   int bx = (800 - pics.board.w) / 2, by = study ? l.top_study : l.top_play;
   std::vector<KnobOffsets> knobs = knob_offsets(l, 0xC0FFEE00u + uint32_t(p));
-  draw_board_background(f, p, l, pics, knobs, bx, by);
+  draw_board_background(f, l, pics, knobs, bx, by);
 
   if (view != View::empty_board && !study) {
     // The parts of the play screen around the board.

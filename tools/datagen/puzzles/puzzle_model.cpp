@@ -171,6 +171,15 @@ FragmentSizes board_positive_sizes(const PuzzleLayout &l) {
   return {{k.along, k.depth - 2, k.along, k.depth - 2}, {bottom, k.along + 1, bottom, k.along + 1}};
 }
 
+int label_max_width(const PuzzleLayout &l, int index) {
+  int row_room = 2 * (l.origin_x - knob_size(l).depth - 2 - l.labels.row_x);
+  bool row_only = l.labels.first_row_label > 0 && index >= l.labels.first_row_label;
+  bool column_only = l.labels.first_row_label > 0 && index < l.labels.first_row_label;
+  if (row_only) return row_room;
+  if (column_only) return l.cell_w;
+  return std::min(row_room, l.cell_w);
+}
+
 std::string money_text(int cents) {
   char text[32];
   if (cents < 100)

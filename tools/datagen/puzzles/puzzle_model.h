@@ -83,6 +83,10 @@ FragmentSizes piece_fragment_sizes(const PuzzleLayout &l);     // "out" and "in"
 FragmentSizes board_negative_sizes(const PuzzleLayout &l);     // cell tops and lefts
 FragmentSizes board_positive_sizes(const PuzzleLayout &l);     // last row bottoms, last column rights
 
+// The widest label picture `index` may be: row labels stand between the
+// board's edge and the knobs of the first column, column labels over a cell.
+int label_max_width(const PuzzleLayout &l, int index);
+
 // Coins in cents, label pictures 0 to 5 of the money puzzles.
 constexpr int COIN_COUNT = 6;
 extern const int COINS[COIN_COUNT];

@@ -47,7 +47,7 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
     if (l.kind & KIND_DECK_TEXT)
       pics.deck_symbols = add_set(members, dir + "deck/symbols/", l.deck_symbols, draw_deck_symbol);
     pics.card = add_picture(members, dir + "deck/base.xpm", draw_card(l));
-    add_picture(members, dir + "deck/next.xpm", draw_card_next(l));
+    add_picture(members, dir + "deck/next.xpm", draw_card_next());
     add_picture(members, dir + "deck/over.xpm", draw_deck_empty(l));
   }
   if (l.kind & KIND_BOX) pics.box = add_picture(members, dir + "box/base.xpm", draw_box(l));
@@ -63,7 +63,7 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
     for (int e = 0; e < 4; ++e)
       pics.fragments[s][e] = add_picture(members, dir + SETS[s] + numbered(e + 1), draw_fragment(l, KINDS[s], e));
   pics.labels = add_set(members, dir + "board/symbols/", l.label_count,
-                        [&](int i) { return draw_label(l, c.labels[size_t(i)]); });
+                        [&](int i) { return draw_label(c.labels[size_t(i)], label_max_width(l, i)); });
   pics.symbols = add_set(members, dir + "piece/symbols/", l.piece_count,
                          [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)]); });
   pics.cells = add_set(members, dir + "board/pieces/", l.cell_count,

@@ -1,0 +1,368 @@
+// The dialog screen: a message over the dimmed previous screen, its buttons,
+// the name entry and the completion confetti.
+#include "game/screens/dialog.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "game/base/button.h"
+#include "game/base/list.h"
+#include "game/base/text.h"
+#include "game/display/draw.h"
+#include "game/display/render_queue.h"
+#include "game/display/video.h"
+#include "game/effects/effect.h"
+#include "game/images/font.h"
+#include "game/images/image.h"
+#include "game/input/cursor.h"
+#include "game/input/input.h"
+#include "game/records/scores.h"
+#include "game/screens/score.h"
+#include "game/screens/splash.h"
+#include "game/shell/prefs.h"
+#include "game/shell/screen.h"
+#include "game/shell/session.h"
+
+namespace {
+
+constexpr int DIALOG_PICTURE_COUNT = 9;
+constexpr int PIC_YES = 0;  // normal, hovered, pressed follow each other
+constexpr int PIC_NO = 3;
+constexpr int PIC_OK = 6;
+
+// SDL key symbols.
+constexpr int KEY_RETURN = 13;
+constexpr int KEY_KP_ENTER = 271;
+constexpr int KEY_Y = 121;
+constexpr int KEY_N = 110;
+
+constexpr int CHAR_BACKSPACE = 8;
+constexpr int CHAR_LINE_FEED = 10;
+
+// The message falls 24 pixels a tick to y = 300, then rises 2 a tick to 276.
+constexpr int DROP_SPEED = 24;
+constexpr int DROP_END = 300;
+constexpr int SETTLE_SPEED = 2;
+constexpr int SETTLE_END = 276;
+
+constexpr uint8_t WHITE[3] = {255, 255, 255};
+constexpr uint8_t YELLOW[3] = {255, 255, 0};
+
+enum : uint32_t {
+  FLAG_REDRAW = 0x01,
+  FLAG_DROPPING = 0x02,
+  FLAG_SETTLING = 0x04,
+  FLAG_NAME_ENTRY = 0x08,
+  FLAG_CONFETTI = 0x10,
+  FLAG_FIRST_KEY_REPLACES = 0x20,
+};
+
+struct InfoLine {
+  char *text;  // owned
+  int x;       // -1: the slot is empty
+  int y;
+};
+
+struct DialogState {
+  Image *pictures[DIALOG_PICTURE_COUNT];
+  char *message;  // owned
+  int message_x, message_y;
+  uint32_t flags;
+  PtrList *buttons;  // Button, owned
+  Button *hovered;
+  std::vector<Button *> bindings;  // by key code; a bound key presses its button
+  char typed[NAME_MAX_CHARS + 1];
+  int typed_length;
+  InfoLine info[DIALOG_INFO_LINES];
+  PtrList *confetti;  // Effect, owned
+  int name_mode;
+  int completed_puzzle;
+  int completed_seconds;
+};
+
+DialogState dialog;
+
+Button *add_button(int picture, int x, int y, ButtonAction action) {
+  if (!dialog.buttons) return nullptr;
+  Button *button = button_create();
+  if (!button) return nullptr;
+  button_init(button, dialog.pictures[picture], dialog.pictures[picture + 1], dialog.pictures[picture + 2], nullptr);
+  button_set_action(button, action, nullptr, 0);
+  button->x = x;
+  button->y = y;
+  if (list_append(dialog.buttons, button) < 0) {
+    button_free(button);
+    return nullptr;
+  }
+  return button;
+}
+
+void bind_key(int key, Button *button) {
+  if (key < 0 || !button) return;
+  if (static_cast<size_t>(key) >= dialog.bindings.size()) dialog.bindings.resize(key + 1, nullptr);
+  dialog.bindings[key] = button;
+}
+
+int yes_width() { return dialog.pictures[PIC_YES] ? dialog.pictures[PIC_YES]->width : 0; }
+
+// The common start of every set-up: no info lines, buttons, bindings, typed
+// name or confetti; then the message, placed just above the top edge.
+void reset(const char *message) {
+  for (InfoLine &line : dialog.info) line.x = -1;
+  if (dialog.buttons) list_clear(dialog.buttons);
+  dialog.flags &= ~(FLAG_NAME_ENTRY | FLAG_CONFETTI);
+  std::fill(dialog.bindings.begin(), dialog.bindings.end(), nullptr);
+  memset(dialog.typed, 0, sizeof dialog.typed);
+  dialog.typed_length = 0;
+  dialog.hovered = nullptr;
+  text_copy(&dialog.message, message);
+  int width = 0, height = 0, top = 0;
+  text_measure(dialog.message, &width, &height, &top);
+  dialog.message_x = center_x(width);
+  dialog.message_y = 1 - height - top;
+}
+
+void set_info_line(int line, const char *text, int y) {
+  InfoLine &info = dialog.info[line];
+  if (text_copy(&info.text, text) < 0) return;
+  int width = 0;
+  text_measure(info.text, &width, nullptr, nullptr);
+  info.x = center_x(width);
+  info.y = y;
+}
+
+// Yes and No side by side, centred, with their keys.
+void add_yes_no(ButtonAction yes, ButtonAction no) {
+  int wy = yes_width();
+  int left = center_x(2 * wy + 10);
+  bind_key(KEY_Y, add_button(PIC_YES, left, 290, yes));
+  bind_key(KEY_N, add_button(PIC_NO, left + wy + 10, 290, no));
+}
+
+void add_ok(int y, ButtonAction action) {
+  Button *ok = add_button(PIC_OK, center_x(yes_width()), y, action);
+  bind_key(KEY_RETURN, ok);
+  bind_key(KEY_KP_ENTER, ok);
+}
+
+void exit_yes(Button *, void *, int) {
+  splash_setup_closing();
+  screen_request(SCREEN_SPLASH);
+}
+
+void to_title(Button *, void *, int) { screen_request(SCREEN_TITLE); }
+
+void to_play(Button *, void *, int) { screen_request(SCREEN_PLAY); }
+
+void name_ok(Button *, void *, int) {
+  session_set_player_name(game_session, dialog.typed_length == 0 ? "Anonymous" : dialog.typed);
+  screen_request(dialog.name_mode == DIALOG_NAME_THEN_PLAY ? SCREEN_PLAY : SCREEN_TITLE);
+}
+
+void completion_ok(Button *, void *, int) {
+  prefs_set_completed();
+  const char *player = game_session && game_session->player_name ? game_session->player_name : "Anonymous";
+  scores_record(dialog.completed_puzzle, player, dialog.completed_seconds);
+  score_screen_setup(dialog.completed_puzzle);
+  screen_request(SCREEN_SCORE);
+}
+
+void move_message() {
+  if (dialog.flags & FLAG_DROPPING) {
+    dialog.message_y += DROP_SPEED;
+    if (dialog.message_y >= DROP_END) {
+      dialog.message_y = DROP_END;
+      dialog.flags = (dialog.flags & ~FLAG_DROPPING) | FLAG_SETTLING;
+    }
+  } else if (dialog.flags & FLAG_SETTLING) {
+    dialog.message_y -= SETTLE_SPEED;
+    if (dialog.message_y <= SETTLE_END) {
+      dialog.message_y = SETTLE_END;
+      dialog.flags &= ~FLAG_SETTLING;
+    }
+  }
+}
+
+// At most one typed key per tick: the lowest key code with a character.
+void type_name() {
+  int count = key_count();
+  int c = 0;
+  for (int key = 0; key < count && !c; ++key)
+    if (key_char(key) && key_pressed(key)) c = key_char(key);
+  if (!c) return;
+  if (dialog.flags & FLAG_FIRST_KEY_REPLACES) {
+    dialog.flags &= ~FLAG_FIRST_KEY_REPLACES;
+    if (c != CHAR_LINE_FEED) {
+      memset(dialog.typed, 0, sizeof dialog.typed);
+      dialog.typed_length = 0;
+    }
+  }
+  if (c == CHAR_BACKSPACE) {
+    if (dialog.typed_length > 0) dialog.typed[--dialog.typed_length] = '\0';
+  } else if (c != CHAR_LINE_FEED && dialog.typed_length < NAME_MAX_CHARS) {
+    dialog.typed[dialog.typed_length++] = static_cast<char>(shift_down() ? char_upper(c) : c);
+  }
+}
+
+void press_bound_key() {
+  int count = key_count();
+  int limit = static_cast<int>(dialog.bindings.size()) < count ? static_cast<int>(dialog.bindings.size()) : count;
+  for (int key = 0; key < limit; ++key) {
+    Button *button = dialog.bindings[key];
+    if (button && key_pressed(key)) {
+      button_press(button);
+      button_flash(button);
+      return;
+    }
+  }
+}
+
+void run_confetti() {
+  if (!dialog.confetti) return;
+  if (rand() % 5 == 0) {
+    if (Effect *effect = effect_create(EFFECT_CONFETTI)) {
+      if (list_append(dialog.confetti, effect) < 0) free(effect);
+    }
+  }
+  // Walked by slot, since a removed effect leaves an empty slot until the
+  // list is compacted.
+  bool removed = false;
+  for (int i = 0; i < dialog.confetti->count; ++i) {
+    Effect *effect = static_cast<Effect *>(dialog.confetti->items[i]);
+    if (!effect) continue;
+    effect_tick(effect);
+    if (effect->x < -effect->width || effect->x >= SCREEN_WIDTH || effect->y >= SCREEN_HEIGHT) {
+      list_remove(dialog.confetti, effect);
+      free(effect);
+      removed = true;
+    }
+  }
+  if (removed) list_compact_ordered(dialog.confetti);
+}
+
+}  // namespace
+
+int dialog_load() {
+  dialog.buttons = list_create();
+  dialog.confetti = list_create();
+  if (!dialog.buttons || !dialog.confetti) return -1;
+  list_set_free_func(dialog.buttons, button_free);
+  list_set_free_func(dialog.confetti, free);
+  dialog.bindings.assign(key_count(), nullptr);
+  for (InfoLine &line : dialog.info) line.x = -1;
+  dialog.completed_puzzle = -1;
+  return imageset_load(dialog.pictures, DIALOG_PICTURE_COUNT, "dialog/");
+}
+
+void dialog_unload() {
+  free(dialog.message);
+  dialog.message = nullptr;
+  list_free(dialog.buttons);
+  dialog.buttons = nullptr;
+  dialog.hovered = nullptr;
+  imageset_free(dialog.pictures, DIALOG_PICTURE_COUNT);
+  dialog.bindings.clear();
+  dialog.bindings.shrink_to_fit();
+  for (InfoLine &line : dialog.info) {
+    free(line.text);
+    line.text = nullptr;
+    line.x = -1;
+  }
+  list_free(dialog.confetti);
+  dialog.confetti = nullptr;
+}
+
+void dialog_enter() {
+  cursor_select(CURSOR_NORMAL);
+  dialog.flags = (dialog.flags & (FLAG_NAME_ENTRY | FLAG_CONFETTI)) | FLAG_REDRAW | FLAG_DROPPING;
+  if (dialog.flags & FLAG_NAME_ENTRY) dialog.flags |= FLAG_FIRST_KEY_REPLACES;
+  dialog.hovered = nullptr;
+  if (dialog.confetti) list_clear(dialog.confetti);
+}
+
+void dialog_input() {
+  move_message();
+  if (!dialog_moving()) {
+    buttons_update(dialog.buttons, &dialog.hovered, 1);
+    if (dialog.flags & FLAG_NAME_ENTRY) type_name();
+    press_bound_key();
+  }
+  if (dialog.flags & FLAG_CONFETTI) run_confetti();
+}
+
+void dialog_draw() {
+  if (dialog.flags & FLAG_REDRAW) {
+    RectCommand all = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    render_queue_add(CMD_DIM_BACKGROUND, &all);
+    render_queue_add(CMD_RESTORE, &all);
+    dialog.flags &= ~FLAG_REDRAW;
+  }
+  int it = list_first();
+  while (Effect *effect = static_cast<Effect *>(list_next(dialog.confetti, &it))) effect_draw(effect);
+  if (!dialog_moving()) {
+    it = list_first();
+    while (Button *button = static_cast<Button *>(list_next(dialog.buttons, &it))) button_draw(button);
+    if (dialog.flags & FLAG_NAME_ENTRY) text_draw(dialog.typed, 0, 310, YELLOW, TEXT_CENTER | TEXT_ERASE_NEXT);
+    for (const InfoLine &line : dialog.info)
+      if (line.x != -1 && line.text) text_draw(line.text, line.x, line.y, YELLOW, TEXT_ERASE_NEXT);
+  }
+  text_draw(dialog.message, dialog.message_x, dialog.message_y, WHITE, TEXT_ERASE_NEXT);
+}
+
+void dialog_ask_exit() {
+  reset("Exit program?");
+  add_yes_no(exit_yes, to_title);
+}
+
+void dialog_ask_return() {
+  reset("Return to the title screen?");
+  add_yes_no(to_title, to_play);
+}
+
+void dialog_ask_name(int mode) {
+  reset("Enter your name");
+  dialog.name_mode = mode;
+  dialog.flags |= FLAG_NAME_ENTRY;
+  add_ok(330, name_ok);
+  if (game_session && game_session->player_name) {
+    for (const char *c = game_session->player_name; *c && dialog.typed_length < NAME_MAX_CHARS; ++c)
+      dialog.typed[dialog.typed_length++] = *c;
+  }
+}
+
+void dialog_show_completion(int rank, const char *text, int puzzle, int seconds) {
+  reset("Congratulations");
+  dialog.completed_puzzle = puzzle;
+  dialog.completed_seconds = seconds;
+  if (rank >= 0) dialog.flags |= FLAG_CONFETTI;
+  set_info_line(0, text ? text : "", 310);
+  int width = 0;
+  text_measure(dialog.info[0].text, &width, nullptr, nullptr);
+  int d = width > 0 ? 30 : 15;
+  if (rank >= 0) {
+    set_info_line(1, "You have achieved a Master's score!", 330);
+    d += 15;
+  }
+  add_ok(310 + d, completion_ok);
+}
+
+const char *dialog_message() { return dialog.message; }
+int dialog_message_x() { return dialog.message_x; }
+int dialog_message_y() { return dialog.message_y; }
+bool dialog_moving() { return dialog.flags & (FLAG_DROPPING | FLAG_SETTLING); }
+const char *dialog_typed_name() { return dialog.typed; }
+const char *dialog_info_text(int line) {
+  if (line < 0 || line >= DIALOG_INFO_LINES || dialog.info[line].x == -1) return nullptr;
+  return dialog.info[line].text;
+}
+int dialog_info_x(int line) { return line >= 0 && line < DIALOG_INFO_LINES ? dialog.info[line].x : -1; }
+int dialog_info_y(int line) { return line >= 0 && line < DIALOG_INFO_LINES ? dialog.info[line].y : 0; }
+int dialog_button_count() { return dialog.buttons ? dialog.buttons->count : 0; }
+const Button *dialog_button(int i) {
+  if (!dialog.buttons || i < 0 || i >= dialog.buttons->count) return nullptr;
+  return static_cast<const Button *>(dialog.buttons->items[i]);
+}
+int dialog_confetti_count() { return dialog.confetti ? dialog.confetti->count : 0; }

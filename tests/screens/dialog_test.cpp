@@ -1,0 +1,285 @@
+// The dialog screen: the message's drop and bounce, the answers by key and by
+// click, the name entry's typing rules and the completion set-up and action.
+#include "game/screens/dialog.h"
+
+#include <string>
+#include <vector>
+
+#include "game/base/list.h"
+#include "game/shell/prefs.h"
+#include "tests/base/queued_commands.h"
+#include "tests/screens/screen_doubles.h"
+#include "tests/screens/screen_env.h"
+
+namespace {
+
+class DialogTest : public ScreenEnv {
+ protected:
+  void SetUp() override {
+    ScreenEnv::SetUp();
+    ASSERT_EQ(dialog_load(), 1);
+  }
+  void TearDown() override {
+    dialog_unload();
+    ScreenEnv::TearDown();
+  }
+  // One tick of the dialog's input with the given keys held.
+  void tick(std::initializer_list<int> held = {}, bool left = false) {
+    poll(held, left);
+    dialog_input();
+  }
+  // Enters and waits until the message has settled; returns the ticks taken.
+  int enter_and_settle() {
+    dialog_enter();
+    int ticks = 0;
+    while (dialog_moving() && ticks < 100) {
+      tick();
+      ++ticks;
+    }
+    return ticks;
+  }
+  // Presses and lets go of one key (with Shift held when shift).
+  void type(int key, bool shift = false) {
+    if (shift)
+      tick({SDLK_LSHIFT, key});
+    else
+      tick({key});
+    tick(shift ? std::initializer_list<int>{SDLK_LSHIFT} : std::initializer_list<int>{});
+  }
+};
+
+TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
+  dialog_ask_exit();
+  ASSERT_STREQ(dialog_message(), "Exit program?");
+  int width = 0, height = 0, top = 0;
+  text_measure("Exit program?", &width, &height, &top);
+  EXPECT_EQ(dialog_message_x(), (800 - width) / 2);
+  EXPECT_EQ(dialog_message_y(), 1 - height - top);
+
+  dialog_enter();
+  screen_request(SCREEN_DIALOG);
+  // y is held during the whole motion: no answer may be taken.
+  int start = dialog_message_y();
+  int drop = 0;
+  while (dialog_message_y() < 300 && drop < 100) {
+    tick({SDLK_y});
+    ++drop;
+  }
+  EXPECT_EQ(drop, (300 - start + 23) / 24);
+  EXPECT_EQ(dialog_message_y(), 300);
+  int bounce = 0;
+  while (dialog_moving()) {
+    tick({SDLK_y});
+    ++bounce;
+  }
+  EXPECT_EQ(bounce, 12);
+  EXPECT_EQ(dialog_message_y(), 276);
+  EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
+  // Still held: no new press, so still no answer; a fresh press answers.
+  tick({SDLK_y});
+  EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
+  int closings = doubles_closing_setups;
+  tick();
+  tick({SDLK_y});
+  EXPECT_EQ(screen_requested(), SCREEN_SPLASH);
+  EXPECT_EQ(doubles_closing_setups, closings + 1);
+}
+
+TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
+  struct Case {
+    void (*setup)();
+    int key;
+    int screen;
+  } cases[] = {
+      {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_DIALOG},
+      {dialog_ask_return, SDLK_y, SCREEN_TITLE},   {dialog_ask_return, SDLK_n, SCREEN_PLAY},
+      {dialog_ask_return, SDLK_RETURN, SCREEN_DIALOG}, {dialog_ask_return, SDLK_a, SCREEN_DIALOG},
+  };
+  for (const Case &c : cases) {
+    c.setup();
+    enter_and_settle();
+    screen_request(SCREEN_DIALOG);
+    tick({c.key});
+    EXPECT_EQ(screen_requested(), c.screen) << c.key;
+    tick();
+  }
+}
+
+TEST_F(DialogTest, YesAndNoSitSideBySideAndAnswerByClick) {
+  dialog_ask_exit();
+  enter_and_settle();
+  ASSERT_EQ(dialog_button_count(), 2);
+  const Button *yes = dialog_button(0);
+  const Button *no = dialog_button(1);
+  EXPECT_EQ(yes->x, (800 - (2 * yes->width + 10)) / 2);
+  EXPECT_EQ(no->x, yes->x + yes->width + 10);
+  EXPECT_EQ(yes->y, 290);
+  EXPECT_EQ(no->y, 290);
+  screen_request(SCREEN_DIALOG);
+  point(no->x + 5, no->y + 5);
+  tick();
+  tick({}, true);
+  EXPECT_EQ(screen_requested(), SCREEN_TITLE);
+}
+
+TEST_F(DialogTest, NameEntryTyping) {
+  struct Case {
+    const char *stored;                          // the session's name, none for no name
+    std::vector<std::pair<int, bool>> keys;     // key, with Shift
+    const char *typed;
+  } cases[] = {
+      {"Anonymous", {{SDLK_RETURN, false}}, "Anonymous"},
+      {"Anonymous", {{SDLK_b, false}}, "b"},
+      {"Anonymous", {{SDLK_BACKSPACE, false}}, ""},
+      {"Anonymous", {{SDLK_BACKSPACE, false}, {SDLK_x, false}}, "x"},
+      {"Anonymous", {{SDLK_RETURN, false}, {SDLK_BACKSPACE, false}}, "Anonymou"},
+      {nullptr, {{SDLK_a, true}, {SDLK_1, true}, {SDLK_a, false}}, "A1a"},
+      {nullptr, {{SDLK_SPACE, false}, {SDLK_PERIOD, false}, {SDLK_MINUS, false}}, " .-"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", {}, "ABCDEFGHIJKLMNOP"},
+  };
+  for (const Case &c : cases) {
+    session_free(game_session);
+    game_session = session_create();
+    if (c.stored) session_set_player_name(game_session, c.stored);
+    dialog_ask_name(DIALOG_NAME_TITLE);
+    enter_and_settle();
+    for (auto [key, shift] : c.keys) type(key, shift);
+    EXPECT_STREQ(dialog_typed_name(), c.typed) << (c.stored ? c.stored : "(none)");
+  }
+}
+
+TEST_F(DialogTest, NameEntryKeepsSixteenAndBackspaceTakesTheLast) {
+  dialog_ask_name(DIALOG_NAME_TITLE);
+  enter_and_settle();
+  const char *letters = "abcdefghijklmnopq";  // 17
+  for (const char *c = letters; *c; ++c) type(*c);
+  EXPECT_STREQ(dialog_typed_name(), "abcdefghijklmnop");
+  type(SDLK_BACKSPACE);
+  EXPECT_STREQ(dialog_typed_name(), "abcdefghijklmno");
+}
+
+TEST_F(DialogTest, NoTypingWhileTheMessageMoves) {
+  dialog_ask_name(DIALOG_NAME_TITLE);
+  dialog_enter();
+  tick({SDLK_a});
+  tick();
+  EXPECT_STREQ(dialog_typed_name(), "");
+}
+
+TEST_F(DialogTest, ConfirmingTheNameStoresItAndContinuesByMode) {
+  struct Case {
+    int mode;
+    std::vector<int> keys;
+    const char *stored;
+    int screen;
+  } cases[] = {
+      {DIALOG_NAME_TITLE, {SDLK_z, SDLK_o, SDLK_e, SDLK_RETURN}, "zoe", SCREEN_TITLE},
+      {DIALOG_NAME_THEN_PLAY, {SDLK_a, SDLK_KP_ENTER}, "a", SCREEN_PLAY},
+      {DIALOG_NAME_TITLE, {SDLK_BACKSPACE, SDLK_RETURN}, "Anonymous", SCREEN_TITLE},
+  };
+  for (const Case &c : cases) {
+    session_free(game_session);
+    game_session = session_create();
+    session_set_player_name(game_session, "Previous");
+    dialog_ask_name(c.mode);
+    enter_and_settle();
+    screen_request(SCREEN_DIALOG);
+    for (int key : c.keys) type(key);
+    ASSERT_NE(game_session->player_name, nullptr);
+    EXPECT_STREQ(game_session->player_name, c.stored);
+    EXPECT_TRUE(game_session->flags.load() & SESSION_NAME_KNOWN);
+    EXPECT_EQ(screen_requested(), c.screen);
+  }
+}
+
+TEST_F(DialogTest, CompletionLayout) {
+  struct Case {
+    int rank;
+    const char *text;
+    int ok_y;
+    bool master;
+  } cases[] = {
+      {-1, "You have completed the Time puzzle.", 340, false},
+      {0, "You have completed the Time puzzle.", 355, true},
+      {3, "You have completed the Time puzzle.", 355, true},
+      {-1, "", 325, false},
+      {2, "", 340, true},
+  };
+  for (const Case &c : cases) {
+    dialog_show_completion(c.rank, c.text, 10, 200);
+    EXPECT_STREQ(dialog_message(), "Congratulations");
+    ASSERT_NE(dialog_info_text(0), nullptr);
+    EXPECT_STREQ(dialog_info_text(0), c.text);
+    EXPECT_EQ(dialog_info_y(0), 310);
+    if (c.master) {
+      ASSERT_NE(dialog_info_text(1), nullptr);
+      EXPECT_STREQ(dialog_info_text(1), "You have achieved a Master's score!");
+      EXPECT_EQ(dialog_info_y(1), 330);
+    } else {
+      EXPECT_EQ(dialog_info_text(1), nullptr);
+    }
+    ASSERT_EQ(dialog_button_count(), 1);
+    EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.rank << " '" << c.text << "'";
+  }
+  // The OK button is centred by the Yes picture's width (the same size here).
+  dialog_ask_exit();
+  int yes_width = dialog_button(0)->width;
+  dialog_show_completion(0, "x", 0, 1);
+  EXPECT_EQ(dialog_button(0)->x, (800 - yes_width) / 2);
+}
+
+TEST_F(DialogTest, ConfettiFallsOnlyForAMasterRank) {
+  srand(1);
+  dialog_show_completion(-1, "text", 0, 500);
+  dialog_enter();
+  for (int i = 0; i < 200; ++i) tick();
+  EXPECT_EQ(dialog_confetti_count(), 0);
+
+  dialog_show_completion(1, "text", 0, 200);
+  dialog_enter();
+  int most = 0;
+  for (int i = 0; i < 2000; ++i) {
+    tick();
+    if (dialog_confetti_count() > most) most = dialog_confetti_count();
+  }
+  // About one new piece every five ticks, each leaving below the screen.
+  EXPECT_GT(most, 5);
+  EXPECT_LT(most, 400);
+  dialog_draw();
+  // Entering again starts without the old pieces.
+  dialog_enter();
+  EXPECT_EQ(dialog_confetti_count(), 0);
+}
+
+TEST_F(DialogTest, CompletionOkRecordsTheScoreAndShowsTheTable) {
+  session_set_player_name(game_session, "Mia");
+  dialog_show_completion(0, "You have completed the Factors puzzle.", 8, 400);
+  enter_and_settle();
+  screen_request(SCREEN_DIALOG);
+  tick({SDLK_RETURN});
+  EXPECT_EQ(screen_requested(), SCREEN_SCORE);
+  EXPECT_EQ(doubles_score_puzzle, 8);
+  EXPECT_TRUE(prefs_completed());
+  const ScoreTable *table = scores_table(8);
+  ASSERT_EQ(table->log->count, 1);
+  const ScoreEntry *entry = static_cast<const ScoreEntry *>(table->log->items[0]);
+  EXPECT_STREQ(entry->name, "Mia");
+  EXPECT_EQ(entry->seconds, 400);
+  EXPECT_EQ(table->place_time[0], 400);
+  EXPECT_EQ(scores_master_mask("mia"), 1u << 8);
+}
+
+TEST_F(DialogTest, RedrawDimsThePreviousScreenOnce) {
+  dialog_ask_exit();
+  dialog_enter();
+  dialog_draw();
+  auto dims = queued_commands();
+  ASSERT_GE(dims.size(), 2u);
+  EXPECT_EQ(dims[0].kind, CMD_DIM_BACKGROUND);
+  EXPECT_EQ(dims[1].kind, CMD_RESTORE);
+  render_queue_reset();
+  dialog_draw();
+  for (const QueuedCommand &command : queued_commands()) EXPECT_NE(command.kind, CMD_DIM_BACKGROUND);
+}
+
+}  // namespace
