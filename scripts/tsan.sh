@@ -5,6 +5,8 @@
 # (the main thread pumps X events while the render thread updates the
 # window), then asks it to quit and reports every race TSan found.
 #   scripts/tsan.sh [BUILD_DIR] [SECONDS] [DEPTH]
+# SDL_AUDIODRIVER (default dummy) picks the audio driver; an unknown name runs
+# the game silent, without the audio thread.
 # Exits non-zero when TSan reported anything or the program did not end with 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +32,7 @@ set -u
 work=$1 seconds=$2
 cd /
 TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$work/tsan" \
-  SDL_AUDIODRIVER=dummy setsid "$work/bin/display_demo" </dev/null >"$work/output.txt" 2>&1 &
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} setsid "$work/bin/display_demo" </dev/null >"$work/output.txt" 2>&1 &
 pid=$!
 xdotool search --sync --name '^Kalmio$' >/dev/null 2>&1 || true
 end=$((SECONDS + seconds))

@@ -20,7 +20,11 @@ struct Archive {
 };
 
 // Reads the archive's directory. On success the archive also becomes the
-// program's one archive, which the member functions below read from. None on failure.
+// program's one archive, which the member functions below read from. None on
+// failure: the file cannot be opened, is shorter than 4 bytes, or its directory
+// size is larger than the file. A directory damaged part-way is read up to the
+// damage, and a member whose bytes lie outside the file is left out; each such
+// problem is one line in the error log.
 Archive *file_archive_create(const char *path);
 // Releases everything; the program's archive is then gone too. None is allowed.
 void file_archive_free(Archive *archive);

@@ -15,7 +15,14 @@
 namespace {
 std::atomic<bool> armed{false};
 std::atomic<int> allowed{0};
+}  // namespace
 
+#ifdef KALMIO_OWN_ALLOCATOR
+bool alloc_failure_available() { return false; }
+#else
+bool alloc_failure_available() { return true; }
+
+namespace {
 bool should_fail() {
   if (!armed.load()) return false;
   if (allowed.fetch_sub(1) > 0) return false;
@@ -24,11 +31,6 @@ bool should_fail() {
   return true;
 }
 }  // namespace
-
-#ifdef KALMIO_OWN_ALLOCATOR
-bool alloc_failure_available() { return false; }
-#else
-bool alloc_failure_available() { return true; }
 
 extern "C" {
 void *__libc_malloc(size_t size);

@@ -19,6 +19,7 @@
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
 #include "tools/datagen/art/art.h"
+#include "tools/datagen/paint.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ TEST(ArtGenerator, IsDeterministic) {
     return members.members;
   };
   std::vector<Member> first = run(), second = run();
+  paint_release();
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(first[i].name, second[i].name);

@@ -348,7 +348,6 @@ class PuzzleMembers : public ::testing::Test {
     auto it = members_->find(name);
     return it == members_->end() ? nullptr : &it->second;
   }
-  static KeyedImage picture_of(const std::string &name) { return picture(name); }
   static KeyedImage picture(const std::string &name) {
     const std::string *xpm = find(name);
     if (!xpm) throw std::runtime_error("missing " + name);
@@ -509,7 +508,7 @@ TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
                 cell_y(l, l.rows - 1) + l.cell_h};
     // A label is centred on its point; only its opaque pixels matter.
     auto check = [&](int picture, int cx, int cy, const char *where) {
-      KeyedImage img = picture_of(numbered(d, picture + 1));
+      KeyedImage img = picture(numbered(d, picture + 1));
       int x = cx - img.w / 2, y = cy - img.h / 2;
       Box ink = {1 << 20, 1 << 20, -1, -1};
       for (int yy = 0; yy < img.h; ++yy)

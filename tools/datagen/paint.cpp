@@ -1,5 +1,7 @@
 #include "tools/datagen/paint.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,4 +180,7 @@ bool canvas_write_png(const Canvas &canvas, const std::string &path) {
   return cairo_surface_write_to_png(canvas.surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-void paint_release() { cairo_debug_reset_static_data(); }
+void paint_release() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}

@@ -86,8 +86,9 @@ std::vector<uint8_t> canvas_to_xpm_bytes(const Canvas &canvas, EdgeRule edges = 
 // pixels as COLOR_KEY_HEX: what the game will show, for previews and checks.
 std::vector<uint32_t> canvas_flat_pixels(const Canvas &canvas, EdgeRule edges = EdgeRule::hard());
 
-// Releases cairo's shared font caches (and the font patterns they hold), so
-// that a leak checker sees a clean exit. Call once, after the last drawing.
+// Releases cairo's shared font caches and fontconfig's configuration, so that
+// a leak checker sees a clean exit. Call after the last drawing; drawing text
+// afterwards loads them again.
 void paint_release();
 
 // Writes a PNG (for contact sheets); returns false on failure.

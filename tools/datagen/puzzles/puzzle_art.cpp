@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace puzzles {
@@ -422,7 +423,7 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c) {
   return pic;
 }
 
-Picture draw_label(const Label &label, int max_width) {
+static Picture draw_label(const Label &label, int max_width, double size) {
   if (label.coin) {
     int d = std::min(42, max_width - 2);
     Picture pic = make(d + 2, d + 2, EdgeRule::over(colours::frame));
@@ -442,12 +443,27 @@ Picture draw_label(const Label &label, int max_width) {
     label_text(cr, label.text, size, cx, cx, palette::ink);
     return pic;
   }
-  double size = fit_size(label.text, 17, max_width - 4);
   Canvas probe(4, 4);
   int w = int(std::ceil(text_width(probe.cr(), label.text, size))) + 4;
   Picture pic = make(w, 18, EdgeRule::over(colours::frame));
   label_text(pic.canvas->cr(), label.text, size, w / 2.0, 9, palette::ink);
   return pic;
+}
+
+std::vector<Picture> draw_labels(const PuzzleLayout &l, const PuzzleContent &c) {
+  std::map<int, double> size_for_width;  // one text size per label width limit
+  for (size_t i = 0; i < c.labels.size(); ++i) {
+    int limit = label_max_width(l, int(i));
+    double fit = fit_size(c.labels[i].text, 17, limit - 4);
+    auto it = size_for_width.find(limit);
+    size_for_width[limit] = it == size_for_width.end() ? fit : std::min(it->second, fit);
+  }
+  std::vector<Picture> out;
+  for (size_t i = 0; i < c.labels.size(); ++i) {
+    int limit = label_max_width(l, int(i));
+    out.push_back(draw_label(c.labels[i], limit, size_for_width[limit]));
+  }
+  return out;
 }
 
 Picture draw_cell(const PuzzleLayout &l, const Cell &cell) {

@@ -33,7 +33,9 @@ struct Picture {
 };
 
 Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c);
-Picture draw_label(const Label &label, int max_width);
+// Every label picture of a puzzle, in picture order. Labels that share a
+// place (the row labels, the column labels) share one text size.
+std::vector<Picture> draw_labels(const PuzzleLayout &l, const PuzzleContent &c);
 Picture draw_cell(const PuzzleLayout &l, const Cell &cell);
 Picture draw_piece_body(const PuzzleLayout &l);
 Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece);

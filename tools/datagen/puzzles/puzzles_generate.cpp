@@ -62,8 +62,9 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
   for (int s = 0; s < 4; ++s)
     for (int e = 0; e < 4; ++e)
       pics.fragments[s][e] = add_picture(members, dir + SETS[s] + numbered(e + 1), draw_fragment(l, KINDS[s], e));
+  std::vector<Picture> labels = draw_labels(l, c);
   pics.labels = add_set(members, dir + "board/symbols/", l.label_count,
-                        [&](int i) { return draw_label(c.labels[size_t(i)], label_max_width(l, i)); });
+                        [&](int i) { return std::move(labels[size_t(i)]); });
   pics.symbols = add_set(members, dir + "piece/symbols/", l.piece_count,
                          [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)]); });
   pics.cells = add_set(members, dir + "board/pieces/", l.cell_count,
