@@ -1,12 +1,14 @@
 // What sound costs, side by side: the main thread's audio step per 20 ms tick
 // with all sixteen channels playing, against the tick; the device callback's
 // mixing per block, and decoding one block, against the block's 92.9 ms of
-// audio. Effects are encoded here (a busy signal: chords, a sweep and noise).
+// audio. Costs are thread CPU time. Two kinds of effects: a long busy signal
+// encoded here (chords, a sweep and noise) that keeps every channel decoding,
+// and the game's own effects from the built archive (KALMIO_MEDIUM).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -189,18 +191,14 @@ void BM_DecodeOneBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_DecodeOneBlock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+Archive *open_game_archive(benchmark::State &state);
+
 // Decoding one block of the game's own effects (the generated archive, when
 // KALMIO_MEDIUM names a medium tree), all fifteen in turn; also given as what
 // sixteen channels of them would cost per tick in steady state.
 void BM_DecodeOneBlockGameEffects(benchmark::State &state) {
-  const char *medium = getenv("KALMIO_MEDIUM");
-  const std::string path = std::string(medium ? medium : "") + "/data/data.dar";
-  Archive *archive = medium ? file_archive_create(path.c_str()) : nullptr;
-  if (!archive || audio_mixer_open(BLOCK) < 0) {
-    state.SkipWithError("set KALMIO_MEDIUM to a built medium tree");
-    file_archive_free(archive);
-    return;
-  }
+  Archive *archive = open_game_archive(state);
+  if (!archive) return;
   SoundChannel &c = audio_state().channels[0];
   int id = 0;
   double total = 0, worst = 0;
@@ -232,6 +230,73 @@ void BM_DecodeOneBlockGameEffects(benchmark::State &state) {
   file_archive_free(archive);
 }
 BENCHMARK(BM_DecodeOneBlockGameEffects)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The game's own effects all fit the 32-block queue, so each is decoded whole
+// in the tick it starts. With sixteen of them playing, a tick only counts,
+// checks and retires channels: timed here without the ticks that start one
+// (channels that end are restarted in an untimed step). Also the cost of the
+// tick that starts one effect, for each of the fifteen in turn.
+Archive *open_game_archive(benchmark::State &state) {
+  const char *medium = getenv("KALMIO_MEDIUM");
+  const std::string path = std::string(medium ? medium : "") + "/data/data.dar";
+  Archive *archive = medium ? file_archive_create(path.c_str()) : nullptr;
+  if (!archive || audio_mixer_open(BLOCK) < 0) {
+    state.SkipWithError("set KALMIO_MEDIUM to a built medium tree");
+    file_archive_free(archive);
+    return nullptr;
+  }
+  return archive;
+}
+
+void BM_SoundUpdateTick16GameEffects(benchmark::State &state) {
+  Archive *archive = open_game_archive(state);
+  if (!archive) return;
+  // The effects without an instance limit can fill every channel.
+  const int unlimited[] = {SOUND_PUZZLE_COMPLETE, SOUND_INCORRECT_NUMBER, SOUND_PIECE_EMERGE};
+  double debt_ms = 0, total = 0, worst = 0;
+  int next = 0;
+  for (auto _ : state) {
+    for (debt_ms += TICK_MS; debt_ms >= BLOCK_MS; debt_ms -= BLOCK_MS) audio_mix_channels(BLOCK);
+    int idle = 0;
+    for (const SoundChannel &c : audio_state().channels) idle += (c.flags & CHANNEL_PLAYING) ? 0 : 1;
+    if (idle > 0) {
+      for (int i = 0; i < idle; i++) sound_play(unlimited[next++ % 3]);
+      sound_update();
+    }
+    const double start = thread_seconds();
+    sound_update();
+    const double spent = thread_seconds() - start;
+    state.SetIterationTime(spent);
+    total += spent;
+    if (spent > worst) worst = spent;
+  }
+  report_share(state, total, worst, TICK_MS);
+  audio_shutdown();
+  file_archive_free(archive);
+}
+BENCHMARK(BM_SoundUpdateTick16GameEffects)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundUpdateTickStartingGameEffect(benchmark::State &state) {
+  Archive *archive = open_game_archive(state);
+  if (!archive) return;
+  int id = 0;
+  double total = 0, worst = 0;
+  for (auto _ : state) {
+    for (SoundChannel &c : audio_state().channels) channel_stop(&c);
+    sound_play(id);
+    id = (id + 1) % SOUND_COUNT;
+    const double start = thread_seconds();
+    sound_update();
+    const double spent = thread_seconds() - start;
+    state.SetIterationTime(spent);
+    total += spent;
+    if (spent > worst) worst = spent;
+  }
+  report_share(state, total, worst, TICK_MS);
+  audio_shutdown();
+  file_archive_free(archive);
+}
+BENCHMARK(BM_SoundUpdateTickStartingGameEffect)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,15 +10,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "game/base/captions.h"
 #include "game/audio/mixer.h"
+#include "game/audio/sound.h"
 #include "game/base/captions.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
 #include "game/display/video.h"
-#include "game/input/cursor.h"
-#include "game/input/input.h"
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
@@ -47,7 +45,7 @@ const ScreenServices SERVICES = {
     captions_step,
     overlays_draw,
     captions_stop,
-    nullptr,  // sound_update
+    sound_update,
 };
 
 // A start-up step that must succeed: a negative result ends the program.

@@ -507,15 +507,15 @@ TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
     Box grid = {l.origin_x - k.depth, l.origin_y - k.depth, cell_x(l, l.columns - 1) + l.cell_w,
                 cell_y(l, l.rows - 1) + l.cell_h};
     // A label is centred on its point; only its opaque pixels matter.
-    auto check = [&](int picture, int cx, int cy, const char *where) {
-      KeyedImage img = picture(numbered(d, picture + 1));
+    auto check = [&](int index, int cx, int cy, const char *where) {
+      KeyedImage img = picture(numbered(d, index + 1));
       int x = cx - img.w / 2, y = cy - img.h / 2;
       Box ink = {1 << 20, 1 << 20, -1, -1};
       for (int yy = 0; yy < img.h; ++yy)
         for (int xx = 0; xx < img.w; ++xx)
           if (img.px[size_t(yy) * img.w + xx] & 0xFF000000u)
             ink = {std::min(ink.x0, x + xx), std::min(ink.y0, y + yy), std::max(ink.x1, x + xx), std::max(ink.y1, y + yy)};
-      EXPECT_FALSE(ink.intersects(grid)) << where << " label picture " << picture;
+      EXPECT_FALSE(ink.intersects(grid)) << where << " label picture " << index;
       EXPECT_GE(ink.x0, 3);
       EXPECT_GE(ink.y0, 3);
       EXPECT_LE(ink.x1, l.board_w - 4);
