@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALMIO_BENCH=ON >/dev/null
-cmake --build "$dir" --target display_bench >/dev/null
+cmake --build "$dir" --target display_bench images_bench audio_bench data_archive >/dev/null
 
 # Prints "ours / baseline" CPU-time ratios from Google Benchmark's console output: lines
 # whose names differ only in the _ours / _<baseline> part are paired.

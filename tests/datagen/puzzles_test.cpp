@@ -106,7 +106,7 @@ TEST(PuzzleContent, DivisionPiecesMeetTheirQuotientAndDivisor) {
     }
   }
   // 24 / 4 sits at quotient 6, divisor 4.
-  const Piece &example = puzzle_content(4).pieces[3 * 10 + 5];
+  const Piece example = puzzle_content(4).pieces[3 * 10 + 5];
   EXPECT_EQ(example.value, 24);
   EXPECT_EQ(example.divisor, 4);
   EXPECT_EQ(puzzle_content(5).labels[10].text, "\xC3\xB7" "6");
