@@ -242,7 +242,8 @@ void frame(unsigned char *target, int x, int y, int w, int h, const uint8_t *col
   fill_area<BPP>(target, screen_intersection(x, y + h - 1, w, 1), colour);
   unsigned char packed[4] = {0, 0, 0, 0};
   ops<BPP>().pack(packed, colour[0], colour[1], colour[2]);
-  for (int row = y + 1; row < y + h - 1; row++) {
+  const int first = y + 1 > 0 ? y + 1 : 0, end = y + h - 1 < SCREEN_HEIGHT ? y + h - 1 : SCREEN_HEIGHT;
+  for (int row = first; row < end; row++) {
     plot<BPP>(target, x, row, packed);
     plot<BPP>(target, x + w - 1, row, packed);
   }
@@ -316,6 +317,7 @@ T read_record(const void *record) {
 
 int execute_draw(const void *record) {
   DrawCommand c = read_record<DrawCommand>(record);
+  coordinates_limit(c.x, c.y);
   if (image_guard(c.image, c.x, c.y)) {
     draw_image(c.image, c.x, c.y);
     dirty_rect_add(c.x, c.y, c.image->width, c.image->height);
@@ -325,6 +327,7 @@ int execute_draw(const void *record) {
 
 int execute_restore(const void *record) {
   RectCommand c = read_record<RectCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_restore(c.x, c.y, c.w, c.h);
   dirty_rect_add(c.x, c.y, c.w, c.h);
   return sizeof c;
@@ -332,6 +335,7 @@ int execute_restore(const void *record) {
 
 int execute_draw_effect(const void *record) {
   EffectCommand c = read_record<EffectCommand>(record);
+  coordinates_limit(c.x, c.y);
   if (image_guard(c.image, c.x, c.y)) {
     draw_image_effect(c.image, c.x, c.y, c.flags, c.colour);
     if (!(c.flags & EFFECT_NO_DIRTY)) dirty_rect_add(c.x, c.y, c.image->width, c.image->height);
@@ -341,12 +345,14 @@ int execute_draw_effect(const void *record) {
 
 int execute_draw_background(const void *record) {
   DrawCommand c = read_record<DrawCommand>(record);
+  coordinates_limit(c.x, c.y);
   draw_image_background(c.image, c.x, c.y);
   return sizeof c;
 }
 
 int execute_dim(const void *record) {
   RectCommand c = read_record<RectCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_dim(c.x, c.y, c.w, c.h, false);
   dirty_rect_add(c.x, c.y, c.w, c.h);
   return sizeof c;
@@ -354,6 +360,7 @@ int execute_dim(const void *record) {
 
 int execute_dim_background(const void *record) {
   RectCommand c = read_record<RectCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_dim(c.x, c.y, c.w, c.h, true);
   dirty_rect_add(c.x, c.y, c.w, c.h);
   return sizeof c;
@@ -361,6 +368,7 @@ int execute_dim_background(const void *record) {
 
 int execute_fill(const void *record) {
   FillCommand c = read_record<FillCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_fill(c.x, c.y, c.w, c.h, c.colour);
   if (c.mark_dirty) dirty_rect_add(c.x, c.y, c.w, c.h);
   return sizeof c;
@@ -368,6 +376,7 @@ int execute_fill(const void *record) {
 
 int execute_save_rect(const void *record) {
   SaveCommand c = read_record<SaveCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   if (c.slot < 0 || c.slot > 1 || !video.screen_pixels) return sizeof c;
   SaveSlot &slot = save_slots[c.slot];
   int x = c.x, y = c.y, w = c.w, h = c.h;
@@ -396,6 +405,7 @@ int execute_save_rect(const void *record) {
 
 int execute_restore_saved(const void *record) {
   SaveCommand c = read_record<SaveCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   if (c.slot < 0 || c.slot > 1 || !video.screen_pixels) return sizeof c;
   const SaveSlot &slot = save_slots[c.slot];
   if (!slot.pixels || slot.x == -1) return sizeof c;
@@ -408,12 +418,14 @@ int execute_restore_saved(const void *record) {
 
 int execute_grab_background(const void *record) {
   RectCommand c = read_record<RectCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_grab(c.x, c.y, c.w, c.h);
   return sizeof c;
 }
 
 int execute_draw_clipped(const void *record) {
   ClippedCommand c = read_record<ClippedCommand>(record);
+  coordinates_limit(c.x, c.y, c.clip_x, c.clip_y, c.clip_w, c.clip_h);
   draw_image_clipped(c.image, c.x, c.y, c.clip_x, c.clip_y, c.clip_w, c.clip_h);
   dirty_rect_add(c.clip_x, c.clip_y, c.clip_w, c.clip_h);
   return sizeof c;
@@ -421,6 +433,7 @@ int execute_draw_clipped(const void *record) {
 
 int execute_frame(const void *record) {
   FillCommand c = read_record<FillCommand>(record);
+  coordinates_limit(c.x, c.y, c.w, c.h);
   draw_frame(c.x, c.y, c.w, c.h, c.colour);
   if (c.mark_dirty) {
     dirty_rect_add(c.x, c.y, c.w, 1);
@@ -433,6 +446,7 @@ int execute_frame(const void *record) {
 
 int execute_line(const void *record) {
   LineCommand c = read_record<LineCommand>(record);
+  coordinates_limit(c.x0, c.y0, c.x1, c.y1);
   draw_line(c.x0, c.y0, c.x1, c.y1, c.colour);
   if (c.mark_dirty)
     dirty_rect_add(c.x0 < c.x1 ? c.x0 : c.x1, c.y0 < c.y1 ? c.y0 : c.y1, abs(c.x1 - c.x0) + 1, abs(c.y1 - c.y0) + 1);
@@ -509,16 +523,19 @@ void draw_execute_buffer(const unsigned char *bytes, int used) {
 }
 
 void draw_image(const Image *image, int x, int y) {
+  coordinates_limit(x, y);
   if (keyed_routines && video.screen_pixels && image_guard(image, x, y))
     keyed_routines->draw(video.screen_pixels, image, x, y);
 }
 
 void draw_image_background(const Image *image, int x, int y) {
+  coordinates_limit(x, y);
   if (keyed_routines && video.background_frame && image_guard(image, x, y))
     keyed_routines->draw(video.background_frame, image, x, y);
 }
 
 void draw_image_clipped(const Image *image, int x, int y, int clip_x, int clip_y, int clip_w, int clip_h) {
+  coordinates_limit(x, y, clip_x, clip_y, clip_w, clip_h);
   if (!keyed_routines || !video.screen_pixels || !image_guard(image, x, y)) return;
   if (clip_x < 0) clip_x = 0;
   if (clip_y < 0) clip_y = 0;
@@ -528,11 +545,13 @@ void draw_image_clipped(const Image *image, int x, int y, int clip_x, int clip_y
 }
 
 void draw_image_effect(const Image *image, int x, int y, uint32_t flags, const uint8_t *colour) {
+  coordinates_limit(x, y);
   if (keyed_routines && video.screen_pixels && image_guard(image, x, y))
     keyed_routines->effect(video.screen_pixels, image, x, y, flags, colour);
 }
 
 void draw_restore(int x, int y, int w, int h) {
+  coordinates_limit(x, y, w, h);
   if (!primitive_routines || !video.screen_pixels || !video.background_frame) return;
   // A negative corner moves to 0 and keeps its size, as producers rely on.
   if (x < 0) x = 0;
@@ -541,25 +560,30 @@ void draw_restore(int x, int y, int w, int h) {
 }
 
 void draw_grab(int x, int y, int w, int h) {
+  coordinates_limit(x, y, w, h);
   if (!primitive_routines || !video.screen_pixels || !video.background_frame) return;
   primitive_routines->copy(video.background_frame, video.screen_pixels, screen_intersection(x, y, w, h));
 }
 
 void draw_fill(int x, int y, int w, int h, const uint8_t *colour) {
+  coordinates_limit(x, y, w, h);
   if (primitive_routines && video.screen_pixels)
     primitive_routines->fill(video.screen_pixels, screen_intersection(x, y, w, h), colour);
 }
 
 void draw_dim(int x, int y, int w, int h, bool background) {
+  coordinates_limit(x, y, w, h);
   unsigned char *target = background ? video.background_frame : video.screen_pixels;
   if (primitive_routines && target) primitive_routines->dim(target, screen_intersection(x, y, w, h));
 }
 
 void draw_frame(int x, int y, int w, int h, const uint8_t *colour) {
+  coordinates_limit(x, y, w, h);
   if (primitive_routines && video.screen_pixels) primitive_routines->frame(video.screen_pixels, x, y, w, h, colour);
 }
 
 void draw_line(int x0, int y0, int x1, int y1, const uint8_t *colour) {
+  coordinates_limit(x0, y0, x1, y1);
   if (primitive_routines && video.screen_pixels) primitive_routines->line(video.screen_pixels, x0, y0, x1, y1, colour);
 }
 

@@ -106,6 +106,7 @@ void render_queue_reset() {
 }
 
 void dirty_rect_add(int x, int y, int w, int h) {
+  coordinates_limit(x, y, w, h);
   // A negative size describes no area; letting it through would wrap the
   // unsigned SDL size into a huge update.
   if (w < 0 || h < 0) return;

@@ -52,6 +52,16 @@ void render_queue_add_next(int kind, const void *record);
 // pending, buffer 0 current). Only while no render thread runs.
 void render_queue_reset();
 
+// Coordinates and sizes beyond this magnitude count as this magnitude, so the
+// clipping arithmetic on any record can never overflow; nothing drawn on an
+// 800 x 600 screen comes near it.
+constexpr int COORDINATE_LIMIT = 1 << 20;
+inline int coordinate_limit(int v) { return v < -COORDINATE_LIMIT ? -COORDINATE_LIMIT : (v > COORDINATE_LIMIT ? COORDINATE_LIMIT : v); }
+template <class... T>
+inline void coordinates_limit(T &...v) {
+  ((v = coordinate_limit(v)), ...);
+}
+
 // Record bytes of a command kind (0 .. CMD_KIND_COUNT - 1), -1 for another value.
 int record_size(int kind);
 

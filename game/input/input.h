@@ -12,7 +12,7 @@
 // install a device of their own to set held keys, buttons and the position
 // tick by tick. Every function must be set.
 struct InputDevice {
-  // Brings the device's state up to date. SDL's pumps its events (they stay
+  // Brings the device's state up to date. SDL's device pumps its events (they stay
   // in SDL's queue) holding the video's screen_mutex when there is one, since
   // the render thread talks to the X server too; so input_poll must never run
   // while frame_mutex is held.
@@ -25,7 +25,8 @@ struct InputDevice {
   unsigned (*mouse)(int *x, int *y);
 };
 
-// Installs the device the next input_init reads from; none restores SDL's.
+// Installs the device that snapshots are read from (from the next
+// input_init or input_poll on); none restores SDL's.
 // The device must outlive the module's use of it.
 void input_set_device(const InputDevice *device);
 

@@ -423,9 +423,15 @@ void title_enter() {
   title.highlight_dir = 1;
 }
 
+// A slide cut short by leaving is complete on return: its preview is the
+// shown one, so entering again does not slide it in a second time.
 void title_leave() {
   slide_finish(&title.slides[SLIDE_OUT]);
   slide_finish(&title.slides[SLIDE_IN]);
+  if (title.flags & FLAG_SLIDING) {
+    title.shown_row = title.pending_row;
+    title.flags &= ~FLAG_SLIDING;
+  }
 }
 
 void title_input() {

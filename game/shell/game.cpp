@@ -17,6 +17,7 @@
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
 #include "game/display/video.h"
+#include "game/effects/effect.h"
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
@@ -65,6 +66,7 @@ void shutdown_handler() {
   if (entered) return;
   entered = true;
   screens_unload_all();
+  effects_unload();
   captions_free();
   scores_free();
   session_free(game_session);
@@ -111,6 +113,7 @@ void startup(const Screen *table) {
   must(captions_init());
   prefs_read();
   scores_load();
+  must(effects_load());
   screens_set_table(table, &SERVICES);
   must(screens_load_all());
   render_thread_handle = SDL_CreateThread(render_thread, &game_session->flags);

@@ -1,6 +1,7 @@
 // The eleven puzzles' data: the mathematics of every piece, the jigsaw
 // geometry, the layout around the board, the members each puzzle loads, and
 // the study texts.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,13 @@
 using namespace puzzles;
 
 namespace {
+
+// cairo keeps the fonts it has looked up for the life of the process; let it
+// go at the end so that the leak checker sees only our own allocations.
+class CairoCaches : public ::testing::Environment {
+  void TearDown() override { cairo_debug_reset_static_data(); }
+};
+const auto *const cairo_caches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
 // What the player reads on label picture n.
 int label_value(const PuzzleContent &c, int n) { return c.labels[size_t(n)].value; }

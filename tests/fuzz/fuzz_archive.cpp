@@ -12,11 +12,18 @@
 
 namespace {
 
+char scratch_path[] = "/tmp/fuzz-archive-XXXXXX";
+
+void remove_scratch() { unlink(scratch_path); }
+
+// One scratch file per fuzzing process, rewritten for every input.
 std::string archive_path() {
-  char pattern[] = "/tmp/fuzz-archive-XXXXXX";
-  int handle = mkstemp(pattern);
-  if (handle >= 0) close(handle);
-  return pattern;
+  int handle = mkstemp(scratch_path);
+  if (handle >= 0) {
+    close(handle);
+    std::atexit(remove_scratch);
+  }
+  return scratch_path;
 }
 
 }  // namespace

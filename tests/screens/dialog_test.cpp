@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "game/base/list.h"
+#include "game/effects/effect.h"
+#include "game/screens/score.h"
+#include "game/screens/splash.h"
+#include "game/screens/title.h"
 #include "game/shell/prefs.h"
 #include "tests/base/queued_commands.h"
-#include "tests/screens/screen_doubles.h"
 #include "tests/screens/screen_env.h"
 
 namespace {
@@ -17,10 +20,19 @@ class DialogTest : public ScreenEnv {
  protected:
   void SetUp() override {
     ScreenEnv::SetUp();
+    // The screens the answers lead to, loaded as the game loads them.
+    ASSERT_EQ(effects_load(), 1);
+    ASSERT_EQ(title_load(), 1);
     ASSERT_EQ(dialog_load(), 1);
+    ASSERT_EQ(score_load(), 1);
+    ASSERT_EQ(splash_load(), 1);
   }
   void TearDown() override {
+    title_unload();
     dialog_unload();
+    score_unload();
+    splash_unload();
+    effects_unload();
     ScreenEnv::TearDown();
   }
   // One tick of the dialog's input with the given keys held.
@@ -78,11 +90,11 @@ TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
   // Still held: no new press, so still no answer; a fresh press answers.
   tick({SDLK_y});
   EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
-  int closings = doubles_closing_setups;
+  ASSERT_EQ(splash_next_screen(), SCREEN_TITLE);
   tick();
   tick({SDLK_y});
   EXPECT_EQ(screen_requested(), SCREEN_SPLASH);
-  EXPECT_EQ(doubles_closing_setups, closings + 1);
+  EXPECT_EQ(splash_next_screen(), SCREEN_NONE);  // the closing variant
 }
 
 TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
@@ -258,7 +270,7 @@ TEST_F(DialogTest, CompletionOkRecordsTheScoreAndShowsTheTable) {
   screen_request(SCREEN_DIALOG);
   tick({SDLK_RETURN});
   EXPECT_EQ(screen_requested(), SCREEN_SCORE);
-  EXPECT_EQ(doubles_score_puzzle, 8);
+  EXPECT_EQ(score_puzzle(), 8);
   EXPECT_TRUE(prefs_completed());
   const ScoreTable *table = scores_table(8);
   ASSERT_EQ(table->log->count, 1);

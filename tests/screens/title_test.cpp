@@ -156,9 +156,16 @@ TEST_F(TitleTest, LeavingMidSlideShowsTheFinalPreviewOnReturn) {
   auto draws = preview_draws();
   ASSERT_FALSE(draws.empty());
   EXPECT_EQ(draws.back().x, 400);
-  tick();
-  EXPECT_EQ(title_shown_row(), 1);
-  EXPECT_FALSE(title_sliding());
+  // And no slide replays afterwards.
+  for (int i = 0; i < 15; ++i) {
+    tick();
+    EXPECT_FALSE(title_sliding());
+    EXPECT_EQ(title_shown_row(), 1);
+  }
+  draws = preview_draws();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws.back().image, title_preview(PUZZLE_LIST_ORDER[1]));
+  EXPECT_EQ(draws.back().x, 400);
 }
 
 TEST_F(TitleTest, HintsBlockPicksAndClicksButNotReturn) {
