@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core        # the data generator
   libgtest-dev libbenchmark-dev          # unit tests and benchmarks
   xvfb xauth xdotool imagemagick         # end-to-end tests
+  libxfixes-dev                          # end-to-end check of the hidden X pointer
   clang libclang-rt-14-dev               # sanitizers and fuzzing
   libsdl-image1.2-dev                    # benchmark baseline only
 )

@@ -31,6 +31,14 @@ class CairoCaches : public ::testing::Environment {
 };
 const auto *const cairo_caches = ::testing::AddGlobalTestEnvironment(new CairoCaches);
 
+}  // namespace
+
+// fontconfig's own configuration outlives every caller by design; the leak
+// checker of sanitizer builds is told so. Ignored in other builds.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
 // What the player reads on label picture n.
 int label_value(const PuzzleContent &c, int n) { return c.labels[size_t(n)].value; }
 

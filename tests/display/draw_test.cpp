@@ -1,6 +1,8 @@
 // The drawing commands, pixel-exact at 16 and 32 bits per pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/display/display_fixture.h"
 
 namespace {
@@ -49,6 +51,7 @@ TEST_P(DrawTest, KeyedDrawIsClippedAtEveryEdge) {
       {800, 100, {}},                     // wholly right
       {100, 599, {{100, 599, 30, 1}}},    // only the first row
       {100, 600, {}},                     // wholly below
+      {INT_MAX, INT_MIN, {}},             // extreme values clip without overflowing
   };
   for (const Placement &c : cases) {
     SCOPED_TRACE(::testing::Message() << "at (" << c.x << ", " << c.y << ")");

@@ -1,6 +1,8 @@
 // The command buffers and the dirty-rectangle list.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/display/display_fixture.h"
 
 namespace {
@@ -28,6 +30,8 @@ TEST_F(DirtyRectTest, AreasAreClippedToTheScreen) {
       {100, 100, 0, 0, {{100, 100, 0, 0}}},
       {-10, -10, 900, 700, {{0, 0, 800, 600}}},
       {100, 100, -5, 10, {}},  // a negative size describes no area
+      {INT_MAX, 0, INT_MAX, 10, {}},  // extreme values clip without overflowing
+      {-5, -5, INT_MAX, INT_MAX, {{0, 0, 800, 600}}},
   };
   for (const Case &c : cases) {
     dirty_list.count = 0;
