@@ -111,10 +111,10 @@ class DisplayTest : public ::testing::TestWithParam<int> {
     return {r, g, b};
   }
   // Fills a frame with a pattern of distinct colours.
-  static void paint(unsigned char *frame, int seed) {
+  static void paint(unsigned char *frame, unsigned seed) {
     for (int y = 0; y < SCREEN_HEIGHT; y++)
       for (int x = 0; x < SCREEN_WIDTH; x++)
-        pixel_pack(pixel_address(frame, x, y), (x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
+        pixel_pack(pixel_address(frame, x, y), (x + seed) & 255u, (y * 3u + seed) & 255u, (x ^ y) & 255);
   }
   static std::vector<unsigned char> copy_of(const unsigned char *frame) {
     return std::vector<unsigned char>(frame, frame + SCREEN_WIDTH * SCREEN_HEIGHT * video.bytes_per_pixel);
