@@ -17,12 +17,13 @@ void expect_keyed(const std::vector<unsigned char> &before, unsigned char *frame
   int wrong = 0;
   for (int sy = 0; sy < SCREEN_HEIGHT && wrong < 5; sy++) {
     for (int sx = 0; sx < SCREEN_WIDTH && wrong < 5; sx++) {
-      int ix = sx - x, iy = sy - y;
+      long long ix = sx - static_cast<long long>(x), iy = sy - static_cast<long long>(y);
       bool covered = ix >= 0 && iy >= 0 && ix < img.image.width && iy < img.image.height && img.opaque(ix, iy) &&
                      sx >= cl && sx < cr && sy >= ct && sy < cb;
       const unsigned char *got = frame + (static_cast<size_t>(sy) * SCREEN_WIDTH + sx) * bpp;
       const unsigned char *want =
-          covered ? &img.pixels[(static_cast<size_t>(iy) * img.image.width + ix) * bpp] : &before[got - frame];
+          covered ? &img.pixels[(static_cast<size_t>(iy) * img.image.width + static_cast<size_t>(ix)) * bpp]
+                  : &before[got - frame];
       if (memcmp(got, want, bpp) != 0) {
         ADD_FAILURE() << "pixel (" << sx << ", " << sy << ") " << (covered ? "not drawn" : "changed");
         wrong++;
