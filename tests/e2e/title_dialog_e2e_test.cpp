@@ -15,7 +15,7 @@ constexpr unsigned char SCRAMBLE = 0x4B;
 // A running game that has been taken past the splash screen to the title.
 class TitleRun {
  public:
-  explicit TitleRun(e2e::Medium &medium) : game_(x_, medium.bin("kalmio")) {}
+  explicit TitleRun(e2e::Medium &medium, int depth = 24) : x_(depth), game_(x_, medium.bin("kalmio")) {}
   bool reach_title() {
     if (!x_.ok() || !game_.started() || !game_.wait_window()) return false;
     // The splash panel's lower button becomes live after about a quarter second.
@@ -175,17 +175,21 @@ TEST(TitleE2E, NameEntryTypesShiftsLimitsAndIsKeptAcrossRuns) {
   }
 }
 
-TEST(TitleE2E, ExitThenNoReturnsToTheTitle) {
+// On both X depths, since the dimming halves each channel of the pixel format.
+class ExitQuestionE2E : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExitQuestionE2E, ExitThenNoReturnsToTheTitle) {
   e2e::Medium medium;
-  TitleRun run(medium);
+  TitleRun run(medium, GetParam());
   ASSERT_TRUE(run.reach_title()) << run.game().output();
-  e2e::Screenshot title = run.shot("title_before_exit");
+  const std::string depth = std::to_string(GetParam());
+  e2e::Screenshot title = run.shot("title_before_exit_" + depth);
   e2e::Rgb sky = title.at(400, 20);
 
   // Escape asks; the title shows dimmed behind the question.
   e2e::key(run.x(), "Escape");
   e2e::sleep_ms(1000);
-  e2e::Screenshot dialog = run.shot("dialog_exit");
+  e2e::Screenshot dialog = run.shot("dialog_exit_" + depth);
   e2e::Rgb dimmed = dialog.at(400, 20);
   EXPECT_NEAR(dimmed.r, sky.r / 2, 8);
   EXPECT_NEAR(dimmed.b, sky.b / 2, 8);
@@ -193,7 +197,7 @@ TEST(TitleE2E, ExitThenNoReturnsToTheTitle) {
 
   e2e::key(run.x(), "n");
   e2e::sleep_ms(600);
-  e2e::Screenshot back = run.shot("title_after_no");
+  e2e::Screenshot back = run.shot("title_after_no_" + depth);
   EXPECT_TRUE(back.near(400, 20, sky));
   EXPECT_TRUE(run.game().running());
 
@@ -203,8 +207,27 @@ TEST(TitleE2E, ExitThenNoReturnsToTheTitle) {
   e2e::click(run.x(), 400 + 5 + 50, 290 + 17);
   e2e::move(run.x(), 320, 560);
   e2e::sleep_ms(600);
-  EXPECT_TRUE(run.shot("title_after_no_click").near(400, 20, sky));
+  EXPECT_TRUE(run.shot("title_after_no_click_" + depth).near(400, 20, sky));
   quit(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ExitQuestionE2E, ::testing::Values(24, 16));
+
+TEST(TitleE2E, ExitThenYesLeavesThroughTheClosingSplash) {
+  e2e::Medium medium;
+  TitleRun run(medium);
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  e2e::key(run.x(), "Escape");
+  e2e::sleep_ms(1000);
+  e2e::key(run.x(), "y");
+  e2e::sleep_ms(1200);
+  EXPECT_TRUE(run.game().running());
+  run.shot("splash_closing");
+  e2e::click(run.x(), 659 + 30, 480 + 15);
+  EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
+  // A normal quit writes both files.
+  EXPECT_EQ(e2e::read_file(medium.data("prefs")), stored_prefs(""));
+  EXPECT_TRUE(e2e::file_exists(medium.data("scores")));
 }
 
 }  // namespace
