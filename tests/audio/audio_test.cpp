@@ -294,6 +294,19 @@ TEST_F(DeviceTest, DummyDevicePlaysEffectsToTheEnd) {
   file_archive_free(archive);
 }
 
+// The device thread mixes from the moment the device is unpaused, before the
+// game's first update takes SDL's audio lock: the mixer's set-up must reach
+// that thread by itself (a ThreadSanitizer build reports it otherwise).
+TEST_F(DeviceTest, DeviceMixesBeforeTheFirstUpdate) {
+  open_driver("dummy");
+  ASSERT_EQ(audio_init(), 1);
+  audio_unpause();
+  SDL_Delay(300);  // a few device blocks, with no lock taken here
+  EXPECT_EQ(audio_state().block_bytes, BLOCK);
+  EXPECT_NE(audio_state().mix_buffer, nullptr);
+  EXPECT_FALSE(any_playing());
+}
+
 // What reaches the device is the effect's decoded samples, unchanged at full
 // volume: SDL's disk driver writes every block it is given to a file.
 TEST_F(DeviceTest, DiskDeviceReceivesTheDecodedEffect) {

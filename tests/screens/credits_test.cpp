@@ -69,7 +69,8 @@ TEST_F(CreditsTest, HeadingFliesWaitsAndRisesWhileRowsAppearLowestFirst) {
   EXPECT_LE(arrived_on, 26);
   EXPECT_EQ(credits_logo_x(), x);
   EXPECT_EQ(credits_logo_y(), low_y);
-  for (int t = arrived_on + 1; t < arrived_on + 40; ++t) {
+  // The tick of arrival is the first of the 40 waiting ones.
+  for (int t = arrived_on + 1; t < arrived_on + 39; ++t) {
     tick();
     ASSERT_FALSE(credits_rolled()) << "still waiting at tick " << t;
   }

@@ -42,7 +42,7 @@ class ScoreTest : public ScreenEnv {
   }
   // Ticks until the reveal completes; returns the tick on which it did.
   int reveal_ticks() {
-    for (int t = 1; t <= 400; ++t) {
+    for (int t = 1; t <= 500; ++t) {
       tick();
       if (score_finished()) return t;
     }
@@ -82,12 +82,12 @@ TEST_F(ScoreTest, PreviewAndNameFlyFromTheirTitlePlaces) {
   EXPECT_EQ(lines_at(10 + w / 2 - tw / 2), 1) << "the name under the preview";
 }
 
-// Without log entries the reveal ends after the places' bar: 20 + 20 ticks
-// of waiting, four labels, the bar's 50 ticks and the pause of 10.
+// Without log entries the reveal ends after the places' bar: 40 ticks of
+// waiting, the labels' 50, the bar's 50 and the pause of 10.
 TEST_F(ScoreTest, EmptyLogEndsAfterTheFirstBar) {
   open();
   int steps_seen[20] = {};
-  for (int t = 1; t <= 140; ++t) {
+  for (int t = 1; t <= 150; ++t) {
     tick();
     if (score_step() < 20) steps_seen[score_step()]++;
     ASSERT_FALSE(score_finished()) << "tick " << t;
@@ -122,7 +122,7 @@ TEST_F(ScoreTest, OneLogEntrySweepsForOneTick) {
 TEST_F(ScoreTest, RevealTimeGrowsWithTheLog) {
   struct Case {
     int entries, finished_on;
-  } cases[] = {{0, 141}, {1, 202}, {2, 211}, {20, 391}};
+  } cases[] = {{0, 151}, {1, 212}, {2, 221}, {20, 401}};
   for (const Case &c : cases) {
     scores_set_defaults();
     for (int i = 0; i < c.entries; ++i) scores_record(PUZZLE, "Ann", 500);

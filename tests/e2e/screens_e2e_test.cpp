@@ -1,0 +1,162 @@
+// The splash, credits and score screens in the real program under Xvfb: the
+// splash's panel and its Continue, Quit and closing Leave; the credits' skip
+// and return; the score table's reveal, skip and return for a puzzle with an
+// empty log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+// Where the controls are (their centres).
+constexpr int SPLASH_QUIT_X = 659 + 30, SPLASH_QUIT_Y = 444 + 15;
+constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
+constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
+constexpr int COLUMN_X = 720, SCORES_Y = 412, CREDITS_Y = 494, EXIT_Y = 576;
+constexpr int FIRST_ROW_X = 100, FIRST_ROW_Y = 147;
+constexpr int YES_X = 347, YES_Y = 305;
+constexpr int AWAY_X = 790, AWAY_Y = 300;  // over no control
+
+const e2e::Rgb PANEL_CREAM = {248, 244, 224};
+const e2e::Rgb CONTINUE_GREEN = {88, 172, 72};
+const e2e::Rgb LEAVE_ORANGE = {240, 127, 46};
+const e2e::Rgb PLACE_GOLD = {230, 190, 0};
+const e2e::Rgb LABEL_GREY = {200, 200, 200};
+
+class GameRun {
+ public:
+  explicit GameRun(e2e::Medium &medium) : medium_(medium), game_(x_, medium.bin("kalmio")) {}
+  bool started() { return x_.ok() && game_.started() && game_.wait_window(); }
+  e2e::Screenshot shot(const std::string &name) { return e2e::screenshot(x_, name); }
+  void click(int px, int py) {
+    e2e::click(x_, px, py);
+    e2e::move(x_, AWAY_X, AWAY_Y);
+  }
+  // Waits for the splash panel (about 30 ticks) and takes the splash's Continue.
+  bool reach_title() {
+    if (!wait_for_panel("splash_opening")) return false;
+    click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
+    return wait_for_title();
+  }
+  bool wait_for_panel(const std::string &name) {
+    return e2e::wait_until([&] { return shot(name).count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 5000);
+  }
+  // The title screen shows its red Quit button under the heading and no panel.
+  bool wait_for_title() {
+    return e2e::wait_until(
+        [&] {
+          e2e::Screenshot s = shot("title");
+          return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
+                 s.count_near(300, 150, 400, 20, PANEL_CREAM) == 0;
+        },
+        5000);
+  }
+  e2e::Game &game() { return game_; }
+  e2e::Medium &medium() { return medium_; }
+
+ private:
+  e2e::Medium &medium_;
+  e2e::XServer x_;
+  e2e::Game game_;
+};
+
+TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitEnds) {
+  e2e::Medium medium;
+  GameRun run(medium);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  ASSERT_TRUE(run.wait_for_panel("splash_opening")) << "the panel comes after its delay";
+  e2e::Screenshot splash = run.shot("splash_opening");
+  EXPECT_GT(splash.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 300)
+      << "the opening variant offers Continue";
+  run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
+  EXPECT_TRUE(run.wait_for_title());
+  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
+  EXPECT_TRUE(e2e::file_exists(medium.data("scores"))) << "the scores are written at quit";
+}
+
+TEST(SplashE2E, QuitOnTheSplashEndsAtOnce) {
+  e2e::Medium medium;
+  GameRun run(medium);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  ASSERT_TRUE(run.wait_for_panel("splash_quit"));
+  e2e::sleep_ms(100);
+  run.click(SPLASH_QUIT_X, SPLASH_QUIT_Y);
+  EXPECT_EQ(run.game().wait_exit(2000), 0) << run.game().output();
+}
+
+TEST(SplashE2E, ExitYesShowsTheClosingSplashWhoseLeaveEnds) {
+  e2e::Medium medium;
+  GameRun run(medium);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  run.click(COLUMN_X, EXIT_Y);
+  e2e::sleep_ms(800);  // the question drops in and settles
+  run.click(YES_X, YES_Y);
+  ASSERT_TRUE(run.wait_for_panel("splash_closing")) << "the closing splash runs the panel delay again";
+  e2e::Screenshot closing = run.shot("splash_closing");
+  EXPECT_GT(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 300)
+      << "the closing variant offers Leave";
+  EXPECT_EQ(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 0);
+  EXPECT_TRUE(run.game().running());
+  e2e::sleep_ms(100);
+  run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
+  EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
+}
+
+TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
+  e2e::Medium medium;
+  GameRun run(medium);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  run.click(COLUMN_X, CREDITS_Y);
+  e2e::sleep_ms(300);  // the heading is still on its way down
+  e2e::Screenshot flying = run.shot("credits_flying");
+  EXPECT_EQ(flying.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 0) << "no closing pictures yet";
+  run.click(400, 300);
+  e2e::sleep_ms(300);
+  e2e::Screenshot skipped = run.shot("credits_skipped");
+  EXPECT_GT(skipped.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 4000) << "the badges of the closing row";
+  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 128, 0}, 60) +
+                skipped.count_near(100, 180, 600, 200, {255, 0, 0}, 60),
+            50)
+      << "the credited names";
+  run.click(400, 300);
+  EXPECT_TRUE(run.wait_for_title()) << "back to the title once the heading is home";
+  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
+
+TEST(ScoreE2E, EmptyLogRevealsSkipsAndReturns) {
+  e2e::Medium medium;
+  GameRun run(medium);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  run.click(FIRST_ROW_X, FIRST_ROW_Y);
+  e2e::sleep_ms(500);
+  run.click(COLUMN_X, SCORES_Y);
+  // The reveal: the labels come first, the places' names only with the bar.
+  e2e::Screenshot labels;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        labels = run.shot("score_labels");
+        return labels.count_near(375, 15, 90, 20, LABEL_GREY, 20) > 30;
+      },
+      5000));
+  EXPECT_EQ(labels.count_near(520, 40, 200, 70, PLACE_GOLD, 30), 0) << "the places are not revealed yet";
+  run.click(400, 300);
+  e2e::sleep_ms(300);
+  e2e::Screenshot shown = run.shot("score_skipped");
+  EXPECT_GT(shown.count_near(520, 40, 200, 70, PLACE_GOLD, 30), 100) << "every place at once";
+  EXPECT_GT(shown.count_near(375, 105, 100, 20, LABEL_GREY, 20), 30) << "the master time's label";
+  EXPECT_EQ(shown.count_near(375, 150, 425, 420, PLACE_GOLD, 30), 0) << "an empty log shows no lines";
+  EXPECT_EQ(shown.count_near(375, 150, 425, 420, LABEL_GREY, 20), 0);
+  run.click(400, 300);
+  EXPECT_TRUE(run.wait_for_title()) << "the preview flies back, then the title";
+  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
+
+}  // namespace
