@@ -221,8 +221,9 @@ void score_input() {
   }
   slide_step(&score.preview);
   slide_step(&score.name);
-  if ((score.flags & FLAG_LEAVING) && score_preview_arrived() && (score.name.flags & SLIDE_ARRIVED))
-    screen_request(SCREEN_TITLE);
+  // Without a preview there is nothing to wait for.
+  bool home = !score.preview.image || (score_preview_arrived() && (score.name.flags & SLIDE_ARRIVED));
+  if ((score.flags & FLAG_LEAVING) && home) screen_request(SCREEN_TITLE);
   if (score.flags & FLAG_FINISHED) return;
   advance();
 }

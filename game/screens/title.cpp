@@ -163,7 +163,7 @@ void exit_action(Button *, void *, int) {
 }
 
 void play_action(Button *, void *, int) {
-  if (!valid_row(title.selected_row)) return;
+  if (!valid_row(title.selected_row) || !screen_available(SCREEN_PLAY)) return;
   session_select_puzzle(game_session, PUZZLE_LIST_ORDER[title.selected_row]);
   dialog_ask_name(DIALOG_NAME_THEN_PLAY);
   screen_request(SCREEN_DIALOG);
@@ -217,7 +217,7 @@ void study_transition() {
 }
 
 void study_action(Button *, void *, int) {
-  if (!valid_row(title.selected_row)) return;
+  if (!valid_row(title.selected_row) || !screen_available(SCREEN_STUDY)) return;
   session_select_puzzle(game_session, PUZZLE_LIST_ORDER[title.selected_row]);
   study_transition();
   screen_request(SCREEN_STUDY);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "game/audio/mixer.h"
 #include "game/audio/sound.h"
 #include "game/base/captions.h"
 #include "game/display/draw.h"

@@ -73,6 +73,12 @@ int screen_current() { return manager.current; }
 int screen_requested() { return manager.requested; }
 bool screen_redraw_pending() { return manager.redraw; }
 
+bool screen_available(int id) {
+  if (!manager.table || id < 0 || id >= SCREEN_COUNT) return false;
+  const Screen &row = manager.table[id];
+  return row.load || row.unload || row.input || row.draw || row.tick || row.post || row.enter || row.leave;
+}
+
 void screen_tick_step() { call(manager.tick); }
 
 void screen_input_step() {
@@ -98,7 +104,7 @@ void screen_draw_step() {
 void screen_switch_step() {
   call(manager.post);
   int requested = manager.requested;
-  if (requested != manager.current && requested >= 0 && requested < SCREEN_COUNT && manager.table) {
+  if (requested != manager.current && screen_available(requested)) {
     call(manager.services->captions_stop);
     if (manager.current >= 0) call(manager.table[manager.current].leave);
     manager.current = requested;

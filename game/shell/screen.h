@@ -58,6 +58,9 @@ int screen_request(int id);
 void screen_force_redraw();
 int screen_current();
 int screen_requested();
+// Whether the row of this id has any handler: a screen whose row is still
+// empty is never entered, and paths that lead to it are not offered.
+bool screen_available(int id);
 bool screen_redraw_pending();
 
 // The four per-tick steps, in this order.

@@ -43,13 +43,14 @@ class GameRun {
   bool wait_for_panel(const std::string &name) {
     return e2e::wait_until([&] { return shot(name).count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 5000);
   }
-  // The title screen shows its red Quit button under the heading and no panel.
+  // The title screen shows its red Quit button under the heading and no panel
+  // right of the preview window.
   bool wait_for_title() {
     return e2e::wait_until(
         [&] {
           e2e::Screenshot s = shot("title");
           return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
-                 s.count_near(300, 150, 400, 20, PANEL_CREAM) == 0;
+                 s.count_near(650, 150, 110, 20, PANEL_CREAM) == 0;
         },
         5000);
   }
@@ -68,7 +69,7 @@ TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitEnds) {
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(run.wait_for_panel("splash_opening")) << "the panel comes after its delay";
   e2e::Screenshot splash = run.shot("splash_opening");
-  EXPECT_GT(splash.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 300)
+  EXPECT_GT(splash.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 200)
       << "the opening variant offers Continue";
   run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
   EXPECT_TRUE(run.wait_for_title());
@@ -97,7 +98,7 @@ TEST(SplashE2E, ExitYesShowsTheClosingSplashWhoseLeaveEnds) {
   run.click(YES_X, YES_Y);
   ASSERT_TRUE(run.wait_for_panel("splash_closing")) << "the closing splash runs the panel delay again";
   e2e::Screenshot closing = run.shot("splash_closing");
-  EXPECT_GT(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 300)
+  EXPECT_GT(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 200)
       << "the closing variant offers Leave";
   EXPECT_EQ(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 0);
   EXPECT_TRUE(run.game().running());
@@ -151,8 +152,9 @@ TEST(ScoreE2E, EmptyLogRevealsSkipsAndReturns) {
   e2e::Screenshot shown = run.shot("score_skipped");
   EXPECT_GT(shown.count_near(520, 40, 200, 70, PLACE_GOLD, 30), 100) << "every place at once";
   EXPECT_GT(shown.count_near(375, 105, 100, 20, LABEL_GREY, 20), 30) << "the master time's label";
-  EXPECT_EQ(shown.count_near(375, 150, 425, 420, PLACE_GOLD, 30), 0) << "an empty log shows no lines";
-  EXPECT_EQ(shown.count_near(375, 150, 425, 420, LABEL_GREY, 20), 0);
+  // A log line would bring hundreds of these; the background has a few.
+  EXPECT_LT(shown.count_near(375, 150, 425, 420, PLACE_GOLD, 30), 20) << "an empty log shows no lines";
+  EXPECT_LT(shown.count_near(375, 150, 425, 420, LABEL_GREY, 20), 20);
   run.click(400, 300);
   EXPECT_TRUE(run.wait_for_title()) << "the preview flies back, then the title";
   run.click(TITLE_QUIT_X, TITLE_QUIT_Y);

@@ -81,7 +81,9 @@ TEST_F(CreditsTest, HeadingFliesWaitsAndRisesWhileRowsAppearLowestFirst) {
     tick();
     for (int y : rows_shown())
       if (std::find(order.begin(), order.end(), y) == order.end()) order.push_back(y);
-    if (!credits_logo_arrived()) EXPECT_EQ(pictures_drawn(), 1) << "only the heading during the rise";
+    if (!credits_logo_arrived()) {
+      EXPECT_EQ(pictures_drawn(), 1) << "only the heading during the rise";
+    }
   }
   EXPECT_EQ(order, (std::vector<int>{360, 340, 320, 280, 260}));
   EXPECT_EQ(credits_logo_y(), 100);

@@ -62,8 +62,11 @@ class ScreenEnv : public ::testing::Test {
     ASSERT_EQ(captions_init(), 1);
     scores_init();
     scores_set_defaults();
-    static const Screen empty_table[SCREEN_COUNT] = {};
-    screens_set_table(empty_table, nullptr);
+    // Play and study stand in as rows of their own, so that the paths leading
+    // to them are offered; every other row is the real screens' business.
+    static const Screen STAND_IN = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, [] {}, nullptr};
+    static const Screen table[SCREEN_COUNT] = {STAND_IN, {}, STAND_IN};
+    screens_set_table(table, nullptr);
     render_queue_reset();
   }
   void TearDown() override {
