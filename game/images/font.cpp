@@ -9,6 +9,7 @@
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
+#include "game/images/glyph_files.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 
@@ -16,30 +17,10 @@ namespace {
 
 Font font;
 
-// Characters whose picture has a name of its own; letters and digits use the
-// character itself.
-struct NamedGlyph {
-  unsigned char code;
-  const char *file;
-};
-constexpr NamedGlyph NAMED_GLYPHS[] = {
-    {' ', "space"},      {'!', "exclamation"}, {'"', "quote"},       {'$', "dollarsign"},
-    {'%', "percent"},    {'\'', "apostrophe"}, {'(', "lparen"},      {')', "rparen"},
-    {'*', "asterisk"},   {',', "comma"},       {'-', "dash"},        {'.', "period"},
-    {'/', "slash"},      {':', "colon"},       {';', "semicolon"},   {'<', "lessthan"},
-    {'=', "kalmio"},     {'+', "plus"},        {'>', "greaterthan"}, {'?', "question"},
-    {'@', "copy"},       {'[', "lbracket"},    {'\\', "backslash"},  {']', "rbracket"},
-    {'_', "underscore"},
-};
-
 struct GlyphFiles {
   std::string names[256];
   GlyphFiles() {
-    for (int c = 0; c < 256; ++c) {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        names[c] = std::string("font/normal/") + static_cast<char>(c) + ".xpm";
-    }
-    for (const NamedGlyph &g : NAMED_GLYPHS) names[g.code] = std::string("font/normal/") + g.file + ".xpm";
+    for (int c = 0; c < 256; ++c) names[c] = glyph_member_name(static_cast<unsigned char>(c));
   }
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "game/images/glyph_files.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/art/kit.h"
 
@@ -20,21 +21,6 @@ constexpr int BASELINE = 15;      // the pen's baseline in the scratch canvas
 constexpr int DESCENT_ROWS = 3;   // rows kept below the baseline
 constexpr int SCRATCH_H = 22;
 constexpr int MIN_ALPHA = 70;     // fainter edge pixels are left out
-
-struct GlyphFile {
-  char code;
-  const char *file;
-};
-
-const GlyphFile NAMED_GLYPHS[] = {
-    {' ', "space"},      {'!', "exclamation"}, {'"', "quote"},       {'$', "dollarsign"},
-    {'%', "percent"},    {'\'', "apostrophe"}, {'(', "lparen"},      {')', "rparen"},
-    {'*', "asterisk"},   {',', "comma"},       {'-', "dash"},        {'.', "period"},
-    {'/', "slash"},      {':', "colon"},       {';', "semicolon"},   {'<', "lessthan"},
-    {'=', "kalmio"},     {'+', "plus"},        {'>', "greaterthan"}, {'?', "question"},
-    {'@', "copy"},       {'[', "lbracket"},    {'\\', "backslash"},  {']', "rbracket"},
-    {'_', "underscore"},
-};
 
 void font_options(cairo_t *cr) {
   cairo_font_options_t *options = cairo_font_options_create();
@@ -106,12 +92,6 @@ CanvasPtr glyph_picture(char code) {
   return glyph;
 }
 
-std::string file_name(char code) {
-  for (const GlyphFile &g : NAMED_GLYPHS)
-    if (g.code == code) return g.file;
-  return std::string(1, code);
-}
-
 // A preview of text as the game lays it out: each glyph's picture ends one
 // row above the pen's y, is followed by one pixel of space, and is tinted by
 // multiplying its channels with the text colour.
@@ -173,7 +153,7 @@ void art_font_generate(MemberSet &members, const DatagenOptions &options) {
   for (char c = 'A'; c <= 'Z'; ++c) codes += c;
   for (char c = 'a'; c <= 'z'; ++c) codes += c;
   for (char c = '0'; c <= '9'; ++c) codes += c;
-  for (const GlyphFile &g : NAMED_GLYPHS) codes += g.code;
+  for (const NamedGlyph &g : NAMED_GLYPHS) codes += static_cast<char>(g.code);
 
   // Glyphs are white and the game tints them by multiplying, so edges are
   // kept as darker greys (blended over black): they read as a soft outline.
@@ -182,7 +162,7 @@ void art_font_generate(MemberSet &members, const DatagenOptions &options) {
   for (char c : codes) {
     CanvasPtr glyph = glyph_picture(c);
     glyphs[c] = glyph.get();
-    font.add("font/normal/" + file_name(c) + ".xpm", std::move(glyph), EdgeRule::over({0, 0, 0}));
+    font.add(glyph_member_name(static_cast<unsigned char>(c)), std::move(glyph), EdgeRule::over({0, 0, 0}));
   }
   if (!options.sheets_dir.empty()) {
     std::filesystem::create_directories(options.sheets_dir);
