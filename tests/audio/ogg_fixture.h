@@ -1,4 +1,4 @@
-// Test sounds made on the spot: tones encoded as Ogg Vorbis with libvorbisenc,
+// Test sounds made on the spot: tones encoded as Ogg Vorbis by the generator,
 // and a data archive holding them under the effects' member names.
 #pragma once
 #include <cstdint>
