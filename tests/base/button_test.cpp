@@ -10,29 +10,10 @@
 #include "game/audio/sound.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
+#include "tests/input/fake_input.h"
 #include "tests/base/queued_commands.h"
 
 namespace {
-
-struct FakeMouse {
-  unsigned char keys[SDLK_LAST];
-  unsigned buttons;
-  int x, y;
-};
-FakeMouse fake;
-
-const InputDevice FAKE_DEVICE = {
-    [] {},
-    [](int *count) -> const unsigned char * {
-      *count = SDLK_LAST;
-      return fake.keys;
-    },
-    [](int *x, int *y) -> unsigned {
-      *x = fake.x;
-      *y = fake.y;
-      return fake.buttons;
-    },
-};
 
 std::vector<int> sounds;
 struct ActionCall {
@@ -55,8 +36,8 @@ Image icon_picture = {nullptr, 0, 11, 7, nullptr, 0};
 class ButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake = FakeMouse();
-    input_set_device(&FAKE_DEVICE);
+    fake_input = FakeInput();
+    input_set_device(&FAKE_INPUT_DEVICE);
     ASSERT_EQ(input_init(), 1);
     sounds.clear();
     actions.clear();
@@ -83,9 +64,9 @@ class ButtonTest : public ::testing::Test {
   }
   // One tick of a screen's input handler with the mouse as given.
   void tick(int x, int y, bool left_held, int clicks = 1) {
-    fake.x = x;
-    fake.y = y;
-    fake.buttons = left_held ? SDL_BUTTON(1) : 0;
+    fake_input.x = x;
+    fake_input.y = y;
+    fake_input.buttons = left_held ? SDL_BUTTON(1) : 0;
     input_poll();
     buttons_update(list, &hovered, clicks);
   }

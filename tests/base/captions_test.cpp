@@ -16,38 +16,19 @@
 #include "game/base/text.h"
 #include "game/images/font.h"
 #include "game/input/input.h"
+#include "tests/input/fake_input.h"
 #include "game/shell/session.h"
 #include "tests/base/queued_commands.h"
 
 namespace {
-
-struct FakeDevice {
-  unsigned char keys[SDLK_LAST];
-  unsigned buttons;
-  int x, y;
-};
-FakeDevice fake;
-
-const InputDevice FAKE_DEVICE = {
-    [] {},
-    [](int *count) -> const unsigned char * {
-      *count = SDLK_LAST;
-      return fake.keys;
-    },
-    [](int *x, int *y) -> unsigned {
-      *x = fake.x;
-      *y = fake.y;
-      return fake.buttons;
-    },
-};
 
 std::vector<int> sounds;
 
 class CaptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake = FakeDevice();
-    input_set_device(&FAKE_DEVICE);
+    fake_input = FakeInput();
+    input_set_device(&FAKE_INPUT_DEVICE);
     ASSERT_EQ(input_init(), 1);
     sounds.clear();
     controls_set_sound_player([](int id) { sounds.push_back(id); });
@@ -71,22 +52,22 @@ class CaptionsTest : public ::testing::Test {
   // One tick of the input step with nothing new pressed.
   void idle(int ticks = 1) {
     for (int i = 0; i < ticks; i++) {
-      memset(fake.keys, 0, sizeof(fake.keys));
-      fake.buttons = 0;
+      memset(fake_input.keys, 0, sizeof(fake_input.keys));
+      fake_input.buttons = 0;
       input_poll();
       captions_step();
     }
   }
   // One tick in which a key goes down (and is let go in the next idle tick).
   void press_key(int key) {
-    memset(fake.keys, 0, sizeof(fake.keys));
-    fake.keys[key] = 1;
+    memset(fake_input.keys, 0, sizeof(fake_input.keys));
+    fake_input.keys[key] = 1;
     input_poll();
     captions_step();
   }
   void click() {
-    memset(fake.keys, 0, sizeof(fake.keys));
-    fake.buttons = SDL_BUTTON(1);
+    memset(fake_input.keys, 0, sizeof(fake_input.keys));
+    fake_input.buttons = SDL_BUTTON(1);
     input_poll();
     captions_step();
   }
@@ -181,8 +162,8 @@ TEST_F(CaptionsTest, HeldKeySkipsOnlyOnce) {
   captions_start();
   idle(20);
   for (int i = 0; i < 5; i++) {
-    memset(fake.keys, 0, sizeof(fake.keys));
-    fake.keys[SDLK_RETURN] = 1;
+    memset(fake_input.keys, 0, sizeof(fake_input.keys));
+    fake_input.keys[SDLK_RETURN] = 1;
     input_poll();
     captions_step();
   }

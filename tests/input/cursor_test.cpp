@@ -8,6 +8,7 @@
 #include "game/display/draw.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
+#include "tests/input/fake_input.h"
 #include "tests/images/images_fixture.h"
 
 namespace {
@@ -19,25 +20,6 @@ std::vector<T> records_of(const std::vector<QueuedCommand> &commands, int kind) 
     if (command.kind == kind) records.push_back(command.as<T>());
   return records;
 }
-
-struct FakeMouse {
-  unsigned char keys[SDLK_LAST];
-  int x, y;
-};
-FakeMouse fake;
-
-const InputDevice FAKE_DEVICE = {
-    [] {},
-    [](int *count) -> const unsigned char * {
-      *count = SDLK_LAST;
-      return fake.keys;
-    },
-    [](int *x, int *y) -> unsigned {
-      *x = fake.x;
-      *y = fake.y;
-      return 0;
-    },
-};
 
 // Three pictures of distinct sizes, so each cursor can be told by its size.
 std::vector<Member> cursor_members() {
@@ -58,8 +40,8 @@ class CursorTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_TRUE(display_at_depth(32));
-    fake = FakeMouse();
-    input_set_device(&FAKE_DEVICE);
+    fake_input = FakeInput();
+    input_set_device(&FAKE_INPUT_DEVICE);
     ASSERT_EQ(input_init(), 1);
   }
   void TearDown() override {
@@ -71,8 +53,8 @@ class CursorTest : public ::testing::Test {
     SDL_Quit();
   }
   void move_to(int x, int y) {
-    fake.x = x;
-    fake.y = y;
+    fake_input.x = x;
+    fake_input.y = y;
     input_poll();
   }
   // The cursor's queued draw, or width -1 when nothing was queued.

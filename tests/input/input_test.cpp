@@ -1,6 +1,7 @@
 // Snapshots, press edges, the key character table and the hidden key sequence,
 // driven through a device whose held keys, buttons and position the test sets.
 #include "game/input/input.h"
+#include "tests/input/fake_input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,36 +16,12 @@
 
 namespace {
 
-struct FakeDevice {
-  unsigned char keys[SDLK_LAST];
-  int count = SDLK_LAST;
-  unsigned buttons = 0;
-  int x = 0;
-  int y = 0;
-  int pumps = 0;
-};
-
-FakeDevice fake;
-
-const InputDevice FAKE_DEVICE = {
-    [] { fake.pumps++; },
-    [](int *count) -> const unsigned char * {
-      *count = fake.count;
-      return fake.keys;
-    },
-    [](int *x, int *y) -> unsigned {
-      *x = fake.x;
-      *y = fake.y;
-      return fake.buttons;
-    },
-};
-
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake = FakeDevice();
-    memset(fake.keys, 0, sizeof(fake.keys));
-    input_set_device(&FAKE_DEVICE);
+    fake_input = FakeInput();
+    memset(fake_input.keys, 0, sizeof(fake_input.keys));
+    input_set_device(&FAKE_INPUT_DEVICE);
     ASSERT_EQ(input_init(), 1);
   }
   void TearDown() override {
@@ -53,8 +30,8 @@ class InputTest : public ::testing::Test {
   }
   // One tick with exactly these keys held.
   void tick_holding(std::initializer_list<int> held) {
-    memset(fake.keys, 0, sizeof(fake.keys));
-    for (int key : held) fake.keys[key] = 1;
+    memset(fake_input.keys, 0, sizeof(fake_input.keys));
+    for (int key : held) fake_input.keys[key] = 1;
     input_poll();
   }
   // Types text, idling the given ticks between keys; returns the toggles seen.
@@ -92,7 +69,7 @@ TEST_F(InputTest, KeyPressEdgeIsSeenInExactlyOneTick) {
 
 TEST_F(InputTest, KeyHeldAtStartUpGivesNoEdge) {
   input_free();
-  fake.keys[SDLK_SPACE] = 1;
+  fake_input.keys[SDLK_SPACE] = 1;
   ASSERT_EQ(input_init(), 1);
   input_poll();
   EXPECT_EQ(key_pressed(SDLK_SPACE), 0);
@@ -132,9 +109,9 @@ TEST_F(InputTest, ShiftAndCtrlEitherSide) {
 TEST_F(InputTest, MouseButtonsHaveEdgesAndHeldStates) {
   EXPECT_EQ(mouse_x(), -1);
   EXPECT_EQ(mouse_y(), -1);
-  fake.x = 10;
-  fake.y = 20;
-  fake.buttons = SDL_BUTTON(1);
+  fake_input.x = 10;
+  fake_input.y = 20;
+  fake_input.buttons = SDL_BUTTON(1);
   input_poll();
   EXPECT_EQ(mouse_x(), 10);
   EXPECT_EQ(mouse_y(), 20);
@@ -142,17 +119,17 @@ TEST_F(InputTest, MouseButtonsHaveEdgesAndHeldStates) {
   EXPECT_NE(mouse_down(1), 0);
   EXPECT_EQ(mouse_clicked(3), 0);
 
-  fake.buttons = SDL_BUTTON(1) | SDL_BUTTON(3);
+  fake_input.buttons = SDL_BUTTON(1) | SDL_BUTTON(3);
   input_poll();
   EXPECT_EQ(mouse_clicked(1), 0);
   EXPECT_NE(mouse_down(1), 0);
   EXPECT_EQ(mouse_clicked(3), 1);
 
-  fake.buttons = 0;
+  fake_input.buttons = 0;
   input_poll();
   EXPECT_EQ(mouse_down(1), 0);
   EXPECT_EQ(mouse_down(3), 0);
-  fake.buttons = SDL_BUTTON(1);
+  fake_input.buttons = SDL_BUTTON(1);
   input_poll();
   EXPECT_EQ(mouse_clicked(1), 1);
 }
@@ -190,8 +167,8 @@ TEST_F(InputTest, KeyCharacterTable) {
 }
 
 TEST_F(InputTest, CodesAndButtonsOutOfRangeAreNeverHeld) {
-  memset(fake.keys, 1, sizeof(fake.keys));
-  fake.buttons = 0xffffffffu;
+  memset(fake_input.keys, 1, sizeof(fake_input.keys));
+  fake_input.buttons = 0xffffffffu;
   input_poll();
   EXPECT_EQ(key_count(), SDLK_LAST);
   for (int key : {-1, -1000, (int)SDLK_LAST, SDLK_LAST + 1, 1 << 30}) {
@@ -207,22 +184,22 @@ TEST_F(InputTest, CodesAndButtonsOutOfRangeAreNeverHeld) {
 }
 
 TEST_F(InputTest, MousePositionOutsideTheWindowIsIgnored) {
-  fake.x = 799;
-  fake.y = 599;
+  fake_input.x = 799;
+  fake_input.y = 599;
   input_poll();
   const struct {
     int x;
     int y;
   } outside[] = {{-1, 0}, {0, -1}, {800, 10}, {10, 600}, {-100000, 1 << 30}};
   for (const auto &p : outside) {
-    fake.x = p.x;
-    fake.y = p.y;
+    fake_input.x = p.x;
+    fake_input.y = p.y;
     input_poll();
     EXPECT_EQ(mouse_x(), 799);
     EXPECT_EQ(mouse_y(), 599);
   }
-  fake.x = 0;
-  fake.y = 0;
+  fake_input.x = 0;
+  fake_input.y = 0;
   input_poll();
   EXPECT_EQ(mouse_x(), 0);
   EXPECT_EQ(mouse_y(), 0);
@@ -230,7 +207,7 @@ TEST_F(InputTest, MousePositionOutsideTheWindowIsIgnored) {
 
 TEST_F(InputTest, DeviceReportingFewerKeysLaterReadsTheRestAsReleased) {
   tick_holding({SDLK_a, SDLK_F1});
-  fake.count = SDLK_b;  // a stays within, F1 falls outside
+  fake_input.count = SDLK_b;  // a stays within, F1 falls outside
   input_poll();
   EXPECT_EQ(key_down(SDLK_a), 1);
   EXPECT_EQ(key_down(SDLK_F1), 0);

@@ -1,6 +1,6 @@
 // A game without a window for testing screens: the medium's archive, a
 // 32-bit display in memory, the font, a session, captions and score tables,
-// and a fake keyboard and mouse set tick by tick.
+// and a fake_input keyboard and mouse set tick by tick.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,30 +16,11 @@
 #include "game/display/video.h"
 #include "game/images/font.h"
 #include "game/input/input.h"
+#include "tests/input/fake_input.h"
 #include "game/records/scores.h"
 #include "game/resources/archive.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
-
-struct FakeInput {
-  unsigned char keys[SDLK_LAST];
-  unsigned buttons;
-  int x, y;
-};
-inline FakeInput fake_input;
-
-inline const InputDevice FAKE_INPUT_DEVICE = {
-    [] {},
-    [](int *count) -> const unsigned char * {
-      *count = SDLK_LAST;
-      return fake_input.keys;
-    },
-    [](int *x, int *y) -> unsigned {
-      *x = fake_input.x;
-      *y = fake_input.y;
-      return fake_input.buttons;
-    },
-};
 
 // Screen handlers run against the real pictures of the build's medium.
 class ScreenEnv : public ::testing::Test {
