@@ -11,6 +11,10 @@
 #include "game/display/video.h"
 #include "game/shell/error_log.h"
 
+static_assert(KEY_RETURN == SDLK_RETURN && KEY_ESCAPE == SDLK_ESCAPE && KEY_N == SDLK_n && KEY_Y == SDLK_y &&
+                  KEY_UP == SDLK_UP && KEY_DOWN == SDLK_DOWN && KEY_KP_ENTER == SDLK_KP_ENTER,
+              "named key codes are SDL's");
+
 namespace {
 
 constexpr int MOUSE_BUTTONS = 8;  // SDL 1.2's button mask is one byte

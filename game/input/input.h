@@ -41,6 +41,15 @@ void input_free();
 // handler. Without input_init it does nothing.
 void input_poll();
 
+// The key codes the screens ask for by name, so that they need no SDL header.
+constexpr int KEY_RETURN = 13;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_N = 110;
+constexpr int KEY_Y = 121;
+constexpr int KEY_KP_ENTER = 271;
+constexpr int KEY_UP = 273;
+constexpr int KEY_DOWN = 274;
+
 // Queries on the current snapshot. Key codes outside 0 to key_count() - 1 and
 // button numbers outside 1 to 8 are never held and never pressed.
 int key_pressed(int key);    // 1 when held now and not at the previous poll

@@ -33,12 +33,6 @@ constexpr int PIC_YES = 0;  // normal, hovered, pressed follow each other
 constexpr int PIC_NO = 3;
 constexpr int PIC_OK = 6;
 
-// SDL key symbols.
-constexpr int KEY_RETURN = 13;
-constexpr int KEY_KP_ENTER = 271;
-constexpr int KEY_Y = 121;
-constexpr int KEY_N = 110;
-
 constexpr int CHAR_BACKSPACE = 8;
 constexpr int CHAR_LINE_FEED = 10;
 

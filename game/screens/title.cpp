@@ -44,12 +44,6 @@ constexpr int PIC_QUIT = 47;     // 048 / 049 / 050
 constexpr int PIC_FOOTER = 50;
 constexpr int PIC_SUBHEADING = 54;
 
-// SDL key symbols.
-constexpr int KEY_RETURN = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_UP = 273;
-constexpr int KEY_DOWN = 274;
-
 // The list: rows 35 pixels apart from y = 130, clickable from x = 30 to 210.
 constexpr int LIST_LEFT = 30;
 constexpr int LIST_RIGHT = 210;
