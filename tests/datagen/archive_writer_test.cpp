@@ -11,23 +11,11 @@
 #include "game/resources/archive.h"
 #include "game/resources/read_stream.h"
 #include "tests/base/test_support.h"
+#include "tests/resources/member_reader.h"
 
 namespace {
 
 std::vector<uint8_t> bytes_of(const std::string &text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::string read_member(const std::string &name) {
-  int handle = file_archive_open_member(name.c_str());
-  if (handle < 0) return "<missing>";
-  std::string bytes(size_t(file_archive_current_size()), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(handle, &bytes[got], bytes.size() - got);
-    if (n <= 0) return "<short>";
-    got += size_t(n);
-  }
-  return bytes;
-}
 
 class ArchiveRoundTrip : public testing::Test {
  protected:

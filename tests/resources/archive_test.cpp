@@ -10,6 +10,7 @@
 
 #include "game/base/text.h"
 #include "tests/base/test_support.h"
+#include "tests/resources/member_reader.h"
 
 namespace {
 
@@ -52,19 +53,6 @@ std::string archive_of(const std::vector<std::pair<std::string, std::string>> &m
     data += m.second;
   }
   return directory(entries) + data;
-}
-
-std::string read_member(const char *name) {
-  int handle = file_archive_open_member(name);
-  if (handle < 0) return "<missing>";
-  std::string bytes(size_t(file_archive_current_size()), '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(handle, &bytes[got], bytes.size() - got);
-    if (n <= 0) return "<short>";
-    got += size_t(n);
-  }
-  return bytes;
 }
 
 class ArchiveTest : public testing::Test {
