@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "game/base/error_log.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
 #include "tools/datagen/archive_writer.h"
 #include "tools/datagen/paint.h"
 

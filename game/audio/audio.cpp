@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/audio/mixer.h"
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace {
 

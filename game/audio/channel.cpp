@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "game/audio/mixer.h"
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
 
 int sound_load(Sound *sound) {
   if (sound->data) return 1;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/audio/mixer.h"
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace {
 // 1: one instance at a time (a new request restarts it); 0: no limit.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 ByteBuffer *buffer_create() {
   ByteBuffer *buffer = static_cast<ByteBuffer *>(std::calloc(1, sizeof(ByteBuffer)));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/error_log.h"
+#include "game/display/image_data.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
-#include "game/images/image.h"
-#include "game/shell/error_log.h"
 
 SaveSlot save_slots[2] = {{nullptr, -1, 0, 0, 0}, {nullptr, -1, 0, 0, 0}};
 

@@ -28,7 +28,7 @@ enum CommandKind {
   CMD_DRAW_CLIPPED = 13,    // ClippedCommand
   CMD_FRAME = 15,           // FillCommand: one-pixel outline
   CMD_LINE = 20,            // LineCommand
-  CMD_GLYPH = 21,           // GlyphCommand (font.h), executed by the font module
+  CMD_GLYPH = 21,           // GlyphCommand, executed by the font module (font.h)
   CMD_KIND_COUNT = 22,      // 5, 8, 9, 14, 16 to 19: reserved, never queued
 };
 
@@ -71,6 +71,13 @@ struct LineCommand {  // CMD_LINE
   int32_t x0, y0, x1, y1;
   uint8_t colour[4];
   int32_t mark_dirty;
+};
+struct GlyphCommand {  // CMD_GLYPH: queued by text_draw, run by the font's executor
+  int32_t x, y;          // top-left of the glyph picture
+  uint8_t character;
+  uint8_t padding[3];
+  int32_t r, g, b;       // 0 .. 255
+  int32_t to_background; // nonzero: draw into the background frame
 };
 
 // An executor reads its record (unaligned) and returns the record's length.

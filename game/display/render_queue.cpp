@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/error_log.h"
 #include "game/display/draw.h"
 #include "game/display/video.h"
-#include "game/images/font.h"
-#include "game/shell/error_log.h"
 
 RenderQueue render_queue = {{{nullptr, 0, 0}, {nullptr, 0, 0}}, {0}, {0}, {1}};
 DirtyList dirty_list = {nullptr, 0, 0};

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
-#include "game/shell/error_log.h"
 
 VideoState video = {VIDEO_FULLSCREEN, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
                     {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr};

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/images/image.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

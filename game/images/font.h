@@ -24,16 +24,6 @@ struct Font {
   Glyph glyphs[256];  // by byte value
 };
 
-// The font's glyph command record (queued by text_draw, run on the render thread).
-struct GlyphCommand {
-  int32_t x, y;          // top-left of the glyph picture
-  uint8_t character;
-  uint8_t padding[3];
-  int32_t r, g, b;       // 0 .. 255
-  int32_t to_background; // nonzero: draw into the background frame
-};
-static_assert(sizeof(GlyphCommand) == 28, "glyph record length");
-
 // text_draw flags.
 enum : uint32_t {
   TEXT_ERASE_NEXT = 0x01,     // restore the text's area at the start of the next frame

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/display/video.h"
 #include "game/images/xpm.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

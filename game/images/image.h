@@ -9,20 +9,7 @@
 #pragma once
 #include <cstdint>
 
-// Run list markers. Between them, each entry is a run length in bytes (pixel
-// count x bytes per pixel); every row alternates transparent and opaque runs,
-// starting with a transparent run that may be 0 long.
-constexpr int32_t RUN_END_OF_ROW = -1;
-constexpr int32_t RUN_END_OF_IMAGE = -2;
-
-struct Image {
-  unsigned char *pixels;  // height rows of width pixels, no padding, display format
-  int32_t size;           // bytes in pixels: width x height x bytes per pixel
-  int32_t width;
-  int32_t height;
-  int32_t *runs;          // transparency run list, none until built
-  int32_t run_count;      // entries in runs, the end marker included
-};
+#include "game/display/image_data.h"
 
 // An image with every field zero, or none after "Out of memory\n".
 Image *image_new_empty();

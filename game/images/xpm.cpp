@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/display/video.h"
 #include "game/images/image.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <initializer_list>
 
+#include "game/base/error_log.h"
 #include "game/display/video.h"
-#include "game/shell/error_log.h"
 
 static_assert(KEY_RETURN == SDLK_RETURN && KEY_ESCAPE == SDLK_ESCAPE && KEY_N == SDLK_n && KEY_Y == SDLK_y &&
                   KEY_UP == SDLK_UP && KEY_DOWN == SDLK_DOWN && KEY_KP_ENTER == SDLK_KP_ENTER,

@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "game/base/buffer.h"
+#include "game/base/error_log.h"
 #include "game/base/list.h"
 #include "game/base/text.h"
-#include "game/shell/error_log.h"
-#include "game/shell/prefs.h"
+#include "game/records/prefs.h"
 
 namespace {
 
 ScoreTable tables[SCORE_TABLE_COUNT];
+ScoreTimeLimit time_limit = nullptr;  // from scores_init
 PtrList *players = nullptr;
 
 const char *const DEFAULT_NAMES[SCORE_PLACES] = {"The Master", "Master 2", "Master 3"};
@@ -57,7 +58,7 @@ void table_set_defaults(int puzzle) {
   ScoreTable *table = &tables[puzzle];
   table_clear(table);
   for (int k = 0; k < SCORE_PLACES; ++k) {
-    table->place_time[k] = puzzle_time_limit(puzzle, k);
+    table->place_time[k] = time_limit ? time_limit(puzzle, k) : 0;
     text_copy(&table->place_name[k], DEFAULT_NAMES[k]);  // none if memory runs out: an unnamed place
   }
 }
@@ -183,7 +184,8 @@ int data_scores_path(char **path) {
 
 }  // namespace
 
-void scores_init() {
+void scores_init(ScoreTimeLimit limits) {
+  time_limit = limits;
   for (ScoreTable &table : tables) {
     table = ScoreTable{};
     table.log = owning_list(entry_free);
@@ -256,7 +258,7 @@ void scores_record(int puzzle, const char *name, int seconds) {
     return;
   }
 
-  if (seconds <= puzzle_time_limit(puzzle, 3)) player->master_mask |= 1u << puzzle;
+  if (time_limit && seconds <= time_limit(puzzle, 3)) player->master_mask |= 1u << puzzle;
   player->seen_mask |= 1u << puzzle;
 
   // A log that came from a file may hold more than the limit: one out per one in.

@@ -36,9 +36,15 @@ struct PlayerRecord {
   uint32_t seen_mask;    // bit p: puzzle p's help captions shown; SEEN_STUDY_HELP
 };
 
-// Creates the 11 empty tables and the empty player list. Cannot fail: a list
-// that cannot be made is logged and the tables work without it.
-void scores_init();
+// A puzzle's time limit 0 to 3 in seconds: 0 to 2 are the default places, 3
+// the master time. Start-up passes the puzzle table's puzzle_time_limit; the
+// records lie below the puzzle engine and so do not include it.
+using ScoreTimeLimit = int (*)(int puzzle, int limit);
+
+// Creates the 11 empty tables and the empty player list, and keeps the time
+// limits for the default places and the master bits (none: every limit 0).
+// Cannot fail: a list that cannot be made is logged and the tables work without it.
+void scores_init(ScoreTimeLimit limits);
 // Frees every log, place name and player record. Safe without scores_init and twice.
 void scores_free();
 
@@ -54,7 +60,7 @@ int scores_save_file(const char *path);
 // Appends the file's bytes for the current tables and players; 1 or -1 when memory runs out.
 int scores_encode(ByteBuffer *buffer);
 
-// Every table: empty log, places from the puzzle's time limits 0 to 2 named
+// Every table: empty log, places with the times given to scores_init, named
 // "The Master", "Master 2", "Master 3". The players are not touched.
 void scores_set_defaults();
 // Enters one completed puzzle: a log entry dated now, the player's master and
@@ -72,7 +78,3 @@ uint32_t scores_master_mask(const char *name);
 ScoreTable *scores_table(int puzzle);
 // The players in the order they were first seen (PlayerRecord elements).
 const PtrList *scores_players();
-
-// The puzzle table's time limits, in seconds: limit 0 to 3 of puzzle (3 is the
-// master time, 0 to 2 the default places). Defined by the puzzle table module.
-int puzzle_time_limit(int puzzle, int limit);

@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/resources/read_stream.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

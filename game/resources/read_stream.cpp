@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 namespace {
 

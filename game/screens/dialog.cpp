@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/base/button.h"
 #include "game/base/list.h"
 #include "game/base/text.h"
+#include "game/controls/button.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -19,10 +19,10 @@
 #include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/records/prefs.h"
 #include "game/records/scores.h"
 #include "game/screens/score.h"
 #include "game/screens/splash.h"
-#include "game/shell/prefs.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
 

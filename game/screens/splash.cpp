@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "game/audio/sound.h"
-#include "game/base/button.h"
 #include "game/base/list.h"
+#include "game/controls/button.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"

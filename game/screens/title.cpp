@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "game/audio/sound.h"
-#include "game/base/button.h"
-#include "game/base/captions.h"
 #include "game/base/list.h"
 #include "game/base/text.h"
+#include "game/controls/button.h"
+#include "game/controls/captions.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"

@@ -11,7 +11,8 @@
 #include <ctime>
 
 #include "game/audio/sound.h"
-#include "game/base/captions.h"
+#include "game/base/error_log.h"
+#include "game/controls/captions.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
@@ -20,10 +21,10 @@
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/puzzle/puzzle_table.h"
+#include "game/records/prefs.h"
 #include "game/records/scores.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
-#include "game/shell/prefs.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
 
@@ -39,10 +40,16 @@ const char *const ARCHIVE_PATH = "../data/data.dar";
 Archive *archive = nullptr;
 SDL_Thread *render_thread_handle = nullptr;
 
+// After the screen's input handler: the hint captions, and the hidden key
+// sequence that toggles developer mode.
+void captions_and_sequence_step() {
+  if (captions_step()) game_session->flags.fetch_xor(SESSION_DEVELOPER);
+}
+
 // What the screen manager calls around the screens' own handlers.
 const ScreenServices SERVICES = {
     input_poll,
-    captions_step,
+    captions_and_sequence_step,
     overlays_draw,
     captions_stop,
     sound_update,
@@ -92,6 +99,14 @@ void start_audio() {
   audio_unpause();
 }
 
+// The name the last player typed becomes this session's name.
+void read_last_player() {
+  char *name = nullptr;
+  prefs_read(&name);
+  if (name) session_set_player_name(game_session, name);
+  std::free(name);
+}
+
 void startup(const Screen *table) {
   if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
   atexit(shutdown_handler);
@@ -108,9 +123,9 @@ void startup(const Screen *table) {
   must(input_init());
   must(cursor_init());
   must((game_session = session_create()) ? 1 : -1);
-  scores_init();
+  scores_init(puzzle_time_limit);
   must(captions_init());
-  prefs_read();
+  read_last_player();
   scores_load();
   must(effects_load());
   screens_set_table(table, &SERVICES);
@@ -161,7 +176,8 @@ void game_main(const Screen *table) {
   game_enter_own_folder();
   startup(table);
   main_loop();
-  prefs_write();
+  uint32_t flags = game_session->flags.load();
+  prefs_write(flags & SESSION_NAME_KNOWN ? game_session->player_name : nullptr);
   scores_save();
   SDL_WaitThread(render_thread_handle, nullptr);
   render_thread_handle = nullptr;

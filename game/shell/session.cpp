@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "game/base/error_log.h"
 #include "game/base/text.h"
-#include "game/shell/error_log.h"
 
 GameSession *game_session = nullptr;
 

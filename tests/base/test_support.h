@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 class TempDir {
  public:

@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/base/error_log.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/shell/prefs.h"
-#include "game/shell/session.h"
+#include "game/records/prefs.h"
 
 namespace {
 
@@ -33,20 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size) std::fwrite(data, 1, size, file);
   std::fclose(file);
 
-  GameSession *first = session_create();
-  prefs_read_file(path.c_str(), first);
+  char *first = nullptr;
+  prefs_read_file(path.c_str(), &first);
   bool completed = prefs_completed();
-  if (first->player_name)
-    for (const char *c = first->player_name; *c; ++c)
+  if (first)
+    for (const char *c = first; *c; ++c)
       if (*c < 32 || *c > 126) std::abort();
   if (prefs_write_file(path.c_str(), first) != 1) std::abort();
 
-  GameSession *second = session_create();
-  prefs_read_file(path.c_str(), second);
-  const char *a = first->player_name ? first->player_name : "";
-  const char *b = second->player_name ? second->player_name : "";
-  if (std::strcmp(a, b) != 0 || prefs_completed() != completed) std::abort();
-  session_free(first);
-  session_free(second);
+  char *second = nullptr;
+  prefs_read_file(path.c_str(), &second);
+  if (std::strcmp(first ? first : "", second ? second : "") != 0 || prefs_completed() != completed) std::abort();
+  std::free(first);
+  std::free(second);
   return 0;
 }

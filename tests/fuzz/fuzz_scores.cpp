@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/base/buffer.h"
+#include "game/puzzle/puzzle_table.h"
 #include "game/records/scores.h"
 
 namespace {
@@ -46,14 +47,14 @@ std::string encode() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string path = file_path("scores");
   write_file(path, data, size);
-  scores_init();
+  scores_init(puzzle_time_limit);
   scores_load_file(path.c_str());
   scores_record(int(size % 11), "Fuzz", int(size));
   std::string first = encode();
   scores_free();
 
   write_file(path, first.data(), first.size());
-  scores_init();
+  scores_init(puzzle_time_limit);
   scores_load_file(path.c_str());
   if (encode() != first) std::abort();
   scores_free();

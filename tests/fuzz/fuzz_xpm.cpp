@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/base/error_log.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

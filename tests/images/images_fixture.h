@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "game/base/error_log.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
 #include "game/resources/archive.h"
-#include "game/shell/error_log.h"
 #include "tools/datagen/archive_writer.h"
 
 // A display without a window at 16 or 32 bits, colour key set up.

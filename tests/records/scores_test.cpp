@@ -15,6 +15,7 @@
 
 #include "game/base/buffer.h"
 #include "game/base/list.h"
+#include "game/puzzle/puzzle_table.h"
 #include "game/records/scores.h"
 #include "tests/base/test_support.h"
 #include "tests/records/stored_bytes.h"
@@ -75,14 +76,14 @@ std::string all_plain_tables(int t0, int t1, int t2) {
 class ScoresTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scores_init();
+    scores_init(puzzle_time_limit);
     ASSERT_EQ(scores_load_file(dir_.file("none").c_str()), -1);  // a fresh installation
   }
   void TearDown() override { scores_free(); }
   void reload(const std::string &bytes) {
     write_whole_file(dir_.file("scores"), bytes);
     scores_free();
-    scores_init();
+    scores_init(puzzle_time_limit);
     ASSERT_EQ(scores_load_file(dir_.file("scores").c_str()), 1);
   }
   TempDir dir_;
@@ -206,7 +207,7 @@ TEST_F(ScoresTest, SaveThenLoadRestoresEverythingByteForByte) {
   EXPECT_EQ(scores_save(), 1);
   std::string before = encoded();
   scores_free();
-  scores_init();
+  scores_init(puzzle_time_limit);
   EXPECT_EQ(scores_load(), 1);
   ASSERT_EQ(chdir(old_cwd), 0);
 

@@ -7,10 +7,10 @@
 
 #include "game/base/list.h"
 #include "game/effects/effect.h"
+#include "game/records/prefs.h"
 #include "game/screens/score.h"
 #include "game/screens/splash.h"
 #include "game/screens/title.h"
-#include "game/shell/prefs.h"
 #include "tests/base/queued_commands.h"
 #include "tests/screens/screen_env.h"
 

@@ -10,17 +10,18 @@
 #include <initializer_list>
 #include <string>
 
-#include "game/base/captions.h"
-#include "game/base/button.h"
+#include "game/controls/button.h"
+#include "game/controls/captions.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
 #include "game/images/font.h"
 #include "game/input/input.h"
-#include "tests/input/fake_input.h"
+#include "game/puzzle/puzzle_table.h"
 #include "game/records/scores.h"
 #include "game/resources/archive.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
+#include "tests/input/fake_input.h"
 
 // Screen handlers run against the real pictures of the build's medium.
 class ScreenEnv : public ::testing::Test {
@@ -41,7 +42,7 @@ class ScreenEnv : public ::testing::Test {
     game_session = session_create();
     ASSERT_NE(game_session, nullptr);
     ASSERT_EQ(captions_init(), 1);
-    scores_init();
+    scores_init(puzzle_time_limit);
     scores_set_defaults();
     // Play and study stand in as rows of their own, so that the paths leading
     // to them are offered; every other row is the real screens' business.

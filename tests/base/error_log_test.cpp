@@ -1,4 +1,4 @@
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 #include <gtest/gtest.h>
 

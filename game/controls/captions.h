@@ -60,9 +60,10 @@ int captions_clock();
 
 // Once per tick, after the screen's input handler: advances the clock, pulses
 // and freezes the captions, plays the chime one tick after each comes up,
-// handles skipping; then, running or not, the hidden key sequence, which
-// toggles developer mode with a sound.
-void captions_step();
+// handles skipping; then, running or not, watches for the hidden key
+// sequence: true, with a sound, in the tick it is completed (the caller
+// toggles developer mode).
+bool captions_step();
 
 // Draw step, under frame_mutex, after the screen's draw handler: the mouse
 // cursor, then every caption that has come up while captions run.

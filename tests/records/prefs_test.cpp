@@ -9,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "game/shell/prefs.h"
-#include "game/shell/session.h"
+#include "game/records/prefs.h"
 #include "tests/base/test_support.h"
 #include "tests/records/stored_bytes.h"
 
@@ -19,51 +18,44 @@ namespace {
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session_ = session_create();
-    ASSERT_NE(session_, nullptr);
     // The completed flag is program-wide: start every test with it off.
     write_whole_file(dir_.file("off"), stored_u32(1) + stored_u32(0) + stored_u32(0));
-    prefs_read_file(dir_.file("off").c_str(), session_);
+    prefs_read_file(dir_.file("off").c_str(), nullptr);
   }
-  void TearDown() override { session_free(session_); }
+  void TearDown() override { free(name_); }
 
-  // Reads bytes as the prefs file into a fresh session.
+  // Reads bytes as the prefs file, replacing the name read before.
   void read_bytes(const std::string &bytes) {
-    session_free(session_);
-    session_ = session_create();
+    free(name_);
     write_whole_file(dir_.file("prefs"), bytes);
-    ASSERT_EQ(prefs_read_file(dir_.file("prefs").c_str(), session_), 1);
+    ASSERT_EQ(prefs_read_file(dir_.file("prefs").c_str(), &name_), 1);
   }
-  bool name_known() const { return session_->flags.load() & SESSION_NAME_KNOWN; }
 
   TempDir dir_;
-  GameSession *session_ = nullptr;
+  char *name_ = nullptr;  // the name last read, none when the file held none
 };
 
 TEST_F(PrefsTest, NoFileThenANamelessQuitWritesTwelveBytes) {
-  EXPECT_EQ(prefs_read_file(dir_.file("prefs").c_str(), session_), -1);
-  EXPECT_EQ(session_->player_name, nullptr);
-  EXPECT_FALSE(name_known());
+  EXPECT_EQ(prefs_read_file(dir_.file("prefs").c_str(), &name_), -1);
+  EXPECT_EQ(name_, nullptr);
   EXPECT_FALSE(prefs_completed());
 
-  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), session_), 1);
+  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), nullptr), 1);
   EXPECT_EQ(read_whole_file(dir_.file("prefs")), stored_u32(1) + stored_u32(0) + stored_u32(0));
 }
 
 TEST_F(PrefsTest, NameAndCompletedFlagSurviveARun) {
-  session_set_player_name(session_, "Alice");
   prefs_set_completed();
-  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), session_), 1);
+  ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), "Alice"), 1);
   std::string file = read_whole_file(dir_.file("prefs"));
   EXPECT_EQ(file, stored_u32(1) + stored_text("Alice") + stored_u32(1));
   EXPECT_EQ(file.size(), 17u);
   EXPECT_EQ(file.find("Alice"), std::string::npos) << "the name is never stored plain";
 
   read_bytes(file);
-  EXPECT_STREQ(session_->player_name, "Alice");
-  EXPECT_TRUE(name_known());
+  EXPECT_STREQ(name_, "Alice");
   EXPECT_TRUE(prefs_completed());
-  ASSERT_EQ(prefs_write_file(dir_.file("again").c_str(), session_), 1);
+  ASSERT_EQ(prefs_write_file(dir_.file("again").c_str(), name_), 1);
   EXPECT_EQ(read_whole_file(dir_.file("again")), file) << "once set, the flag is written on every later quit";
 }
 
@@ -79,12 +71,9 @@ TEST_F(PrefsTest, ReadsThroughTheDataFolderBesideTheWorkingFolder) {
   char old_cwd[4096];
   ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
   ASSERT_EQ(chdir(dir_.file("bin").c_str()), 0);
-  GameSession *saved = game_session;
-  game_session = session_;
-  EXPECT_EQ(prefs_read(), 1);
-  session_set_player_name(session_, "Cy");
-  EXPECT_EQ(prefs_write(), 1);
-  game_session = saved;
+  EXPECT_EQ(prefs_read(&name_), 1);
+  EXPECT_STREQ(name_, "Bo Ek");
+  EXPECT_EQ(prefs_write("Cy"), 1);
   ASSERT_EQ(chdir(old_cwd), 0);
   EXPECT_EQ(read_whole_file(dir_.file("data/prefs")), stored_u32(1) + stored_text("Cy") + stored_u32(0));
 }
@@ -113,13 +102,10 @@ TEST_F(PrefsTest, DamagedFilesGiveWhatCouldBeReadSafely) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     read_bytes(c.bytes);
-    if (c.name) {
-      EXPECT_STREQ(session_->player_name, c.name);
-      EXPECT_TRUE(name_known());
-    } else {
-      EXPECT_EQ(session_->player_name, nullptr);
-      EXPECT_FALSE(name_known());
-    }
+    if (c.name)
+      EXPECT_STREQ(name_, c.name);
+    else
+      EXPECT_EQ(name_, nullptr);
     EXPECT_EQ(prefs_completed(), c.completed);
   }
 
@@ -128,31 +114,30 @@ TEST_F(PrefsTest, DamagedFilesGiveWhatCouldBeReadSafely) {
     std::string bytes(random() % 40, 0);
     for (char &b : bytes) b = char(random() % 3 ? random() % 8 : random());
     read_bytes(bytes);
-    ASSERT_EQ(prefs_write_file(dir_.file("out").c_str(), session_), 1);
+    ASSERT_EQ(prefs_write_file(dir_.file("out").c_str(), name_), 1);
     std::string out = read_whole_file(dir_.file("out"));
-    size_t length = session_->player_name ? strlen(session_->player_name) : 0;
+    size_t length = name_ ? strlen(name_) : 0;
     ASSERT_EQ(out.size(), 12 + length) << "round " << round;
   }
 }
 
 TEST_F(PrefsTest, FailedSaveLeavesTheOldFileWhole) {
   std::string path = dir_.file("prefs");
-  session_set_player_name(session_, "Ann");
-  ASSERT_EQ(prefs_write_file(path.c_str(), session_), 1);
+  ASSERT_EQ(prefs_write_file(path.c_str(), "Ann"), 1);
   std::string old_file = read_whole_file(path);
 
   LogCapture log;
   // Far more than the limit, which leaves room for the log's two lines.
-  session_set_player_name(session_, std::string(600, 'x').c_str());
+  const std::string long_name(600, 'x');
   {
     FileSizeLimit full_disk(300);
-    EXPECT_EQ(prefs_write_file(path.c_str(), session_), -1);
+    EXPECT_EQ(prefs_write_file(path.c_str(), long_name.c_str()), -1);
   }
   EXPECT_EQ(read_whole_file(path), old_file);
   EXPECT_NE(log.text().find("Could not write file " + path), std::string::npos);
 
   std::string elsewhere = dir_.file("missing/prefs");
-  EXPECT_EQ(prefs_write_file(elsewhere.c_str(), session_), -1);
+  EXPECT_EQ(prefs_write_file(elsewhere.c_str(), long_name.c_str()), -1);
   EXPECT_NE(log.text().find("open - "), std::string::npos);
   EXPECT_NE(log.text().find("Could not open file " + elsewhere + " for writing\n"), std::string::npos);
 

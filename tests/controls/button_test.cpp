@@ -1,6 +1,6 @@
 // Buttons: picture states, the timed release, the hit area, drawing, and the
 // hover-and-click protocol driven by mouse snapshots tick by tick.
-#include "game/base/button.h"
+#include "game/controls/button.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include "game/audio/sound.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
-#include "tests/input/fake_input.h"
 #include "tests/base/queued_commands.h"
+#include "tests/input/fake_input.h"
 
 namespace {
 

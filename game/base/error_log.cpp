@@ -1,6 +1,6 @@
 // The error log: one formatted message per open-write-close, so a crash never
 // loses what was written before it.
-#include "game/shell/error_log.h"
+#include "game/base/error_log.h"
 
 #include <atomic>
 #include <cerrno>

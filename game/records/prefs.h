@@ -9,24 +9,24 @@
 #pragma once
 #include <cstdint>
 
-struct GameSession;
 struct ReadStream;
 
 // Copies "../data" (relative to the game's working folder) into a growable
 // string. Returns 1, or -1 when memory runs out.
 int data_folder(char **text);
 
-// Reads the preferences into the program's session (game_session): the name
-// (which also marks it known) and the completed flag. 1, or -1 when the file
-// cannot be opened (nothing changes, nothing is logged). A damaged file gives
-// whatever could be read safely; missing fields count as 0.
-int prefs_read();
-// Writes the session's name (when known) and the completed flag. 1, or -1
+// Reads the preferences: the completed flag, and the last player's name into
+// *player_name as a new heap text the caller frees (none when the file holds
+// no name; player_name may be none). 1, or -1 when the file cannot be opened
+// (nothing changes, nothing is logged). A damaged file gives whatever could be
+// read safely; missing fields count as 0.
+int prefs_read(char **player_name);
+// Writes the player's name (none: no name) and the completed flag. 1, or -1
 // after logging when the file cannot be written; the old file then stays whole.
-int prefs_write();
-// The same on an explicit file and session, for tests and tools.
-int prefs_read_file(const char *path, GameSession *session);
-int prefs_write_file(const char *path, const GameSession *session);
+int prefs_write(const char *player_name);
+// The same on an explicit file, for tests and tools.
+int prefs_read_file(const char *path, char **player_name);
+int prefs_write_file(const char *path, const char *player_name);
 
 // The completed flag: off at start-up, set by the completion dialog, and
 // otherwise changed only by reading a file.

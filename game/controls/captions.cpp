@@ -1,19 +1,18 @@
 // Hint captions, their clock, the per-tick caption and key-sequence step, and
 // the overlay drawing.
-#include "game/base/captions.h"
+#include "game/controls/captions.h"
 
 #include <stdlib.h>
 
 #include "game/audio/sound.h"
-#include "game/base/button.h"
+#include "game/base/error_log.h"
 #include "game/base/list.h"
+#include "game/controls/button.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
-#include "game/shell/error_log.h"
-#include "game/shell/session.h"
 
 namespace {
 
@@ -157,7 +156,7 @@ int captions_clock() {
   return state.clock;
 }
 
-void captions_step() {
+bool captions_step() {
   if (state.running && state.list) {
     state.clock++;
     int it = list_first();
@@ -173,10 +172,9 @@ void captions_step() {
         state.running = 0;
     }
   }
-  if (key_sequence_step()) {
-    if (game_session) game_session->flags.fetch_xor(SESSION_DEVELOPER);
-    controls_play_sound(SOUND_PIECE_DISAPPEAR);
-  }
+  if (!key_sequence_step()) return false;
+  controls_play_sound(SOUND_PIECE_DISAPPEAR);
+  return true;
 }
 
 void overlays_draw() {

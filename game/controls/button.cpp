@@ -1,12 +1,12 @@
 // Buttons and the hover-and-click protocol.
-#include "game/base/button.h"
+#include "game/controls/button.h"
 
 #include <stdlib.h>
 
 #include "game/audio/sound.h"
+#include "game/base/error_log.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
-#include "game/shell/error_log.h"
 
 namespace {
 

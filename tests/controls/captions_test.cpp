@@ -1,6 +1,6 @@
 // The caption clock, pulsing, skipping, the chime, the hidden key sequence's
 // effect, and what the overlays queue, driven by key and mouse snapshots.
-#include "game/base/captions.h"
+#include "game/controls/captions.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "game/audio/sound.h"
-#include "game/base/button.h"
 #include "game/base/text.h"
+#include "game/controls/button.h"
 #include "game/images/font.h"
 #include "game/input/input.h"
-#include "tests/input/fake_input.h"
-#include "game/shell/session.h"
 #include "tests/base/queued_commands.h"
+#include "tests/input/fake_input.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ class CaptionsTest : public ::testing::Test {
       memset(fake_input.keys, 0, sizeof(fake_input.keys));
       fake_input.buttons = 0;
       input_poll();
-      captions_step();
+      sequences += captions_step();
     }
   }
   // One tick in which a key goes down (and is let go in the next idle tick).
@@ -63,14 +62,16 @@ class CaptionsTest : public ::testing::Test {
     memset(fake_input.keys, 0, sizeof(fake_input.keys));
     fake_input.keys[key] = 1;
     input_poll();
-    captions_step();
+    sequences += captions_step();
   }
   void click() {
     memset(fake_input.keys, 0, sizeof(fake_input.keys));
     fake_input.buttons = SDL_BUTTON(1);
     input_poll();
-    captions_step();
+    sequences += captions_step();
   }
+  int sequences = 0;  // ticks in which the hidden key sequence was completed
+
   // The start values of the captions drawn by the overlays now.
   std::vector<int> shown() {
     render_queue_reset();
@@ -335,11 +336,7 @@ TEST_F(CaptionsTest, ClearStopAndRestart) {
   EXPECT_FALSE(captions_running());
 }
 
-TEST_F(CaptionsTest, HiddenKeySequenceTogglesDeveloperModeEveryTick) {
-  GameSession session_record;
-  session_record.flags.store(SESSION_NAME_KNOWN);
-  GameSession *saved = game_session;
-  game_session = &session_record;
+TEST_F(CaptionsTest, HiddenKeySequenceIsWatchedEveryTick) {
   auto type = [&](const std::string &keys) {
     for (char c : keys) {
       press_key(c);
@@ -348,23 +345,19 @@ TEST_F(CaptionsTest, HiddenKeySequenceTogglesDeveloperModeEveryTick) {
   };
   // Captions not running: the sequence is watched all the same.
   type("tqzvkrowdnx");
-  EXPECT_EQ(game_session->flags.load(), SESSION_NAME_KNOWN | SESSION_DEVELOPER);
+  EXPECT_EQ(sequences, 1);
   EXPECT_EQ(sounds, std::vector<int>{SOUND_PIECE_DISAPPEAR});
-  // While captions run, too; the second entry turns the mode off again.
+  // While captions run, too.
   add(0);
   add(1000);
   captions_start();
   type("tqzvkrowdnx");
-  EXPECT_EQ(game_session->flags.load(), SESSION_NAME_KNOWN);
+  EXPECT_EQ(sequences, 2);
   // captions_init starts the sequence over.
   type("tqzvk");
   captions_init();
   type("rowdnx");
-  EXPECT_EQ(game_session->flags.load(), SESSION_NAME_KNOWN);
-  // Without a session the sequence still completes without harm.
-  game_session = nullptr;
-  type("tqzvkrowdnx");
-  game_session = saved;
+  EXPECT_EQ(sequences, 2);
 }
 
 TEST_F(CaptionsTest, AddingNoneAndFreeingTwiceAreHarmless) {

@@ -1,6 +1,6 @@
 // The preferences file, the bounded reader of stored files and the
 // replace-whole save shared with the scores file.
-#include "game/shell/prefs.h"
+#include "game/records/prefs.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,10 +12,9 @@
 #include <unistd.h>
 
 #include "game/base/buffer.h"
+#include "game/base/error_log.h"
 #include "game/base/text.h"
 #include "game/resources/read_stream.h"
-#include "game/shell/error_log.h"
-#include "game/shell/session.h"
 
 namespace {
 
@@ -165,7 +164,8 @@ int file_replace(const char *path, const void *bytes, int n) {
   return failed ? -1 : 1;
 }
 
-int prefs_read_file(const char *path, GameSession *session) {
+int prefs_read_file(const char *path, char **player_name) {
+  if (player_name) *player_name = nullptr;
   StoredReader reader;
   if (stored_reader_open(&reader, path) < 0) return -1;
 
@@ -181,16 +181,16 @@ int prefs_read_file(const char *path, GameSession *session) {
   stored_reader_close(&reader);
 
   stored_name_clean(name);
-  if (name && name[0] && session) session_set_player_name(session, name);
   completed_flag = flag != 0;
-  std::free(name);
+  if (name && name[0] && player_name)
+    *player_name = name;
+  else
+    std::free(name);
   return 1;
 }
 
-int prefs_write_file(const char *path, const GameSession *session) {
-  const char *name = session && (session->flags.load() & SESSION_NAME_KNOWN) && session->player_name
-                         ? session->player_name
-                         : "";
+int prefs_write_file(const char *path, const char *player_name) {
+  const char *name = player_name ? player_name : "";
   ByteBuffer *buffer = buffer_create();
   if (!buffer) return -1;
   char *scrambled = nullptr;
@@ -212,16 +212,17 @@ int prefs_write_file(const char *path, const GameSession *session) {
   return result;
 }
 
-int prefs_read() {
+int prefs_read(char **player_name) {
+  if (player_name) *player_name = nullptr;
   char *path = nullptr;
-  int result = data_path(&path, "prefs") < 0 ? -1 : prefs_read_file(path, game_session);
+  int result = data_path(&path, "prefs") < 0 ? -1 : prefs_read_file(path, player_name);
   std::free(path);
   return result;
 }
 
-int prefs_write() {
+int prefs_write(const char *player_name) {
   char *path = nullptr;
-  int result = data_path(&path, "prefs") < 0 ? -1 : prefs_write_file(path, game_session);
+  int result = data_path(&path, "prefs") < 0 ? -1 : prefs_write_file(path, player_name);
   std::free(path);
   return result;
 }
