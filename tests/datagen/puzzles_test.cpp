@@ -349,16 +349,19 @@ class PuzzleMembers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     members_ = new std::map<std::string, std::string>;
+    duplicates_ = new std::string;
     MemberSet set;
     puzzles_generate(set, DatagenOptions{});
     for (const Member &m : set.members) {
-      EXPECT_EQ(members_->count(m.name), 0u) << "duplicate " << m.name;
+      if (members_->count(m.name)) *duplicates_ += m.name + " ";
       (*members_)[m.name] = std::string(m.data.begin(), m.data.end());
     }
   }
   static void TearDownTestSuite() {
     delete members_;
     members_ = nullptr;
+    delete duplicates_;
+    duplicates_ = nullptr;
   }
   static const std::string *find(const std::string &name) {
     auto it = members_->find(name);
@@ -370,8 +373,16 @@ class PuzzleMembers : public ::testing::Test {
     return keyed_from_xpm(*xpm);
   }
   static std::map<std::string, std::string> *members_;
+  static std::string *duplicates_;  // names generated more than once
 };
 std::map<std::string, std::string> *PuzzleMembers::members_ = nullptr;
+std::string *PuzzleMembers::duplicates_ = nullptr;
+
+// A name written twice would leave one of the two pictures unreachable.
+TEST_F(PuzzleMembers, EveryMemberIsGeneratedOnce) {
+  EXPECT_FALSE(members_->empty());
+  EXPECT_EQ(*duplicates_, "");
+}
 
 namespace {
 
