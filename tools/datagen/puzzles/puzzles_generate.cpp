@@ -45,7 +45,8 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
   if (l.kind & (KIND_DECK | KIND_KEYPAD)) pics.keys = add_set(members, dir + "input/keys/", 6, draw_key);
   if (l.kind & KIND_DECK) {
     if (l.kind & KIND_DECK_TEXT)
-      pics.deck_symbols = add_set(members, dir + "deck/symbols/", l.deck_symbols, draw_deck_symbol);
+      pics.deck_symbols = add_set(members, dir + "deck/symbols/", l.deck_symbols,
+                                  [&](int i) { return draw_deck_symbol(l, i); });
     pics.card = add_picture(members, dir + "deck/base.xpm", draw_card(l));
     add_picture(members, dir + "deck/next.xpm", draw_card_next());
     add_picture(members, dir + "deck/over.xpm", draw_deck_empty(l));
@@ -65,8 +66,9 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
   std::vector<Picture> labels = draw_labels(l, c);
   pics.labels = add_set(members, dir + "board/symbols/", l.label_count,
                         [&](int i) { return std::move(labels[size_t(i)]); });
+  const double figures = piece_figures(l, c);
   pics.symbols = add_set(members, dir + "piece/symbols/", l.piece_count,
-                         [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)]); });
+                         [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)], figures); });
   pics.cells = add_set(members, dir + "board/pieces/", l.cell_count,
                        [&](int i) { return draw_cell(l, c.cells[size_t(i)]); });
   pics.console = add_set(members, dir + "console/", 6, draw_console);
