@@ -127,6 +127,16 @@ void write_frame_png(const Frame &f, const std::string &path) {
   if (!canvas_write_png(canvas, path)) throw std::runtime_error("cannot write " + path);
 }
 
+// The frame as a 16-bit screen shows it: every channel cut to 5, 6 and 5 bits
+// and widened again the way the display unpacks it.
+Frame as_16bit(Frame f) {
+  for (uint32_t &v : f.px) {
+    uint32_t r = (v >> 19) & 0x1F, g = (v >> 10) & 0x3F, b = (v >> 3) & 0x1F;
+    v = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+  }
+  return f;
+}
+
 // Every small picture of a puzzle side by side, for checking their sizes and edges.
 Frame compose_parts(const PuzzlePictures &pics) {
   std::vector<const KeyedImage *> parts = {&pics.board};
@@ -184,9 +194,13 @@ void puzzles_generate(MemberSet &members, const DatagenOptions &options) {
       std::snprintf(prefix, sizeof prefix, "/puzzle%02d_", p);
       std::string base = options.sheets_dir + prefix;
       write_frame_png(compose_puzzle(p, pics, background, View::empty_board, false), base + "1_board.png");
-      write_frame_png(compose_loose_pieces(p, pics), base + "2_pieces.png");
+      Frame pieces = compose_loose_pieces(p, pics);
+      write_frame_png(pieces, base + "2_pieces.png");
+      write_frame_png(as_16bit(pieces), base + "2_pieces_16bit.png");
       write_frame_png(compose_puzzle(p, pics, background, View::solved, false), base + "3_solved.png");
-      write_frame_png(compose_puzzle(p, pics, background, View::play, false), base + "4_play.png");
+      Frame play = compose_puzzle(p, pics, background, View::play, false);
+      write_frame_png(play, base + "4_play.png");
+      write_frame_png(as_16bit(play), base + "4_play_16bit.png");
       write_frame_png(compose_parts(pics), base + "5_parts.png");
     }
   }
