@@ -59,36 +59,55 @@ void item_cells(PuzzleContent &c, uint32_t seed) {
   for (auto [item, tint] : items) c.cells.push_back({CellKind::item, 0, item, tint, 0, 0, 0, 0});
 }
 
-// Lowest-terms fractions that a child meets first. A piece splits its shape
-// into up to 12 parts, so each of these can also be shown unsimplified.
-const std::pair<int, int> FRACTIONS[] = {{1, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {1, 5},
-                                         {2, 5}, {3, 5}, {4, 5}, {1, 6}, {5, 6}};
-constexpr int MAX_PARTS = 12;
+// Every fraction in lowest terms with a denominator from 2 to 8, and how
+// many spaces it takes: 40 spaces, none on more than 3, so that the answers
+// spread over the whole set instead of piling up on a few.
+struct FractionShare {
+  int num, den, spaces;
+};
+const FractionShare FRACTION_SHARES[] = {
+    {1, 2, 3}, {1, 3, 3}, {2, 3, 3}, {1, 4, 3}, {3, 4, 3}, {1, 5, 2}, {2, 5, 3}, {3, 5, 2}, {4, 5, 2}, {1, 6, 2},
+    {5, 6, 2}, {1, 7, 1}, {2, 7, 1}, {3, 7, 1}, {4, 7, 1}, {5, 7, 1}, {6, 7, 1}, {1, 8, 2}, {3, 8, 2}, {5, 8, 1},
+    {7, 8, 1}};
 
-// A grid of rows x columns for n parts, both at least 2 and as square as
-// possible; 0 when n has no such split.
+// How a shape may be cut and stay countable at piece size: a pie into at
+// most 8 slices, a bar into at most 5 stripes, a grid into at most 12 cells
+// of at most 6 columns and 4 rows.
+constexpr int MAX_PIE_PARTS = 8, MAX_BAR_PARTS = 5, MAX_GRID_PARTS = 12;
+
+// The rows of a grid of `parts` cells, both sides at least 2 and as square as
+// possible; 0 when there is no such grid.
 int grid_rows_for(int parts) {
   int best = 0;
   for (int r = 2; r * r <= parts; ++r)
-    if (parts % r == 0) best = r;
+    if (parts % r == 0 && parts / r <= 6 && r <= 4) best = r;
   return best;
+}
+
+std::vector<Shape> shapes_for(int parts) {
+  std::vector<Shape> shapes;
+  if (parts <= MAX_PIE_PARTS) shapes.push_back(Shape::pie);
+  if (parts <= MAX_BAR_PARTS) shapes.push_back(Shape::bar);
+  if (parts <= MAX_GRID_PARTS && grid_rows_for(parts) > 0) shapes.push_back(Shape::grid);
+  return shapes;
 }
 
 void fraction_content(PuzzleContent &c) {
   Lcg rng{0x5EED0007u};
-  for (int k = 0; k < 40; ++k) {
-    auto [num, den] = FRACTIONS[rng.next(sizeof FRACTIONS / sizeof FRACTIONS[0])];
-    int max_mult = MAX_PARTS / den;
-    // Most pieces show more parts than the lowest terms need, so they must be simplified.
-    int mult = max_mult == 1 ? 1 : 2 + int(rng.next(uint32_t(max_mult - 1)));
-    if (max_mult > 1 && rng.next(6) == 0) mult = 1;
+  std::vector<std::pair<int, int>> fractions;
+  for (const FractionShare &f : FRACTION_SHARES)
+    for (int k = 0; k < f.spaces; ++k) fractions.push_back({f.num, f.den});
+  shuffle(fractions, rng);
+  for (auto [num, den] : fractions) {
+    // A piece shows more parts than the lowest terms need, so that it must be
+    // simplified, except sevenths and eighths: they have no countable larger split.
+    std::vector<int> mults;
+    for (int m = 2; !shapes_for(den * m).empty(); ++m) mults.push_back(m);
+    int mult = mults.empty() ? 1 : mults[rng.next(uint32_t(mults.size()))];
     int parts = den * mult;
-    Shape shape = Shape(rng.next(3));
-    int rows = 0;
-    if (shape == Shape::grid) {
-      rows = grid_rows_for(parts);
-      if (rows == 0) shape = Shape::bar;
-    }
+    std::vector<Shape> shapes = shapes_for(parts);
+    Shape shape = shapes[rng.next(uint32_t(shapes.size()))];
+    int rows = shape == Shape::grid ? grid_rows_for(parts) : 0;
     c.cells.push_back({CellKind::fraction, 0, 0, 0, num, den, 0, 0});
     c.pieces.push_back({PieceKind::shape, 0, 0, shape, parts, num * mult, rows, 0, 0, "", 0});
   }
@@ -156,16 +175,7 @@ int label_max_width(const PuzzleLayout &l, int index) {
   return std::min(row_room, l.cell_w);
 }
 
-std::string money_text(int cents) {
-  char text[32];
-  if (cents < 100)
-    std::snprintf(text, sizeof text, "%d\xC2\xA2", cents);
-  else if (cents % 100 == 0)
-    std::snprintf(text, sizeof text, "$%d", cents / 100);
-  else
-    std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
-  return text;
-}
+std::string money_text(int cents) { return std::to_string(cents) + "\xC2\xA2"; }
 
 PuzzleContent puzzle_content(int p) {
   const PuzzleLayout &l = puzzle_layout(p);

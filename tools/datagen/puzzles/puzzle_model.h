@@ -67,7 +67,8 @@ constexpr int COIN_COUNT = 6;
 extern const int COINS[COIN_COUNT];
 // Consumer maths shows the coins again down the right in this picture order.
 extern const int CONSUMER_RIGHT_ORDER[6];
-std::string money_text(int cents);  // "5¢", "$1", "$1.35"
+// Every amount in cents ("5¢", "100¢", "135¢"), so that all read alike.
+std::string money_text(int cents);
 
 struct Label {
   std::string text;  // what the picture shows
