@@ -57,7 +57,10 @@ PuzzleState *puzzle() { return game_session->puzzle_state; }
 
 void show_hints(Button *, void *, int) { puzzle_show_hints(puzzle()); }
 
+// The piece under the pointer loses its highlight before the question: the
+// game may be resumed with the pointer elsewhere.
 void ask_return(Button *, void *, int) {
+  if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
   dialog_ask_return();
   screen_request(SCREEN_DIALOG);
 }
@@ -66,7 +69,7 @@ void quit_action(Button *, void *, int) { game_quit(); }
 
 void add_quit_button() {
   Image *normal = title_quit_picture(0);
-  Button *quit = button_create();
+  Button *quit = normal ? button_create() : nullptr;
   if (!quit) return;
   button_init(quit, normal, title_quit_picture(1), title_quit_picture(2), nullptr);
   button_set_action(quit, quit_action, nullptr, 0);

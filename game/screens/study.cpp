@@ -166,8 +166,8 @@ void study_enter() {
   puzzle_start(state);
   puzzle_study_view(state);
   read_text(loaded);
-  Image *quit = title_quit_picture(0);
-  add_button(quit, title_quit_picture(1), title_quit_picture(2), 5, 595 - quit->height, quit_action);
+  if (Image *quit = title_quit_picture(0))
+    add_button(quit, title_quit_picture(1), title_quit_picture(2), 5, 595 - quit->height, quit_action);
   add_column_button(PIC_BACK, 595, 1, back_action);
   add_column_button(PIC_HELP, 590, 2, help_action);
   add_column_button(PIC_CLEAR, 585, 3, clear_action);
