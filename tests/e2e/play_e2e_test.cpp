@@ -191,19 +191,37 @@ TEST_P(DeckE2E, PullAPieceOffTheTopCardAndPlaceIt) {
     run.click(g.deck_x - 60 + next.width / 2, g.deck_y + card.height / 2 + 4);
   else
     run.key("space");
-  e2e::sleep_ms(3000);  // the first turn fills the pile and turns once
+  // The first turn fills the pile and turns once; then the top card is pulled.
+  const int around_x = g.deck_x - 20, around_y = g.deck_y - 20, around_w = card.width + 80,
+            around_h = card.height + 60;
+  e2e::sleep_ms(500);
+  ASSERT_TRUE(run.wait_still(around_x, around_y, around_w, around_h)) << "the deck comes to rest";
   run.click(g.deck_x + card.width / 2, g.deck_y + card.height / 2);
-  e2e::sleep_ms(2500);  // the piece's knobs come out and its picture darkens in
   Point pulled = {g.deck_x + 4, g.deck_y + 4};
-  e2e::Screenshot shot = run.shot("deck_pulled_" + std::to_string(c.puzzle));
-  std::vector<int> candidates = pieces_at(art, shot, pulled);
+  std::vector<int> candidates;
+  e2e::wait_until(
+      [&] {
+        // The piece's knobs come out and its picture darkens in.
+        candidates = pieces_at(art, run.shot("deck_pulled_" + std::to_string(c.puzzle)), pulled);
+        return !candidates.empty();
+      },
+      8000);
   ASSERT_FALSE(candidates.empty()) << "a piece lies on the top card";
   int placed = place_piece(run, art, pulled, candidates, "deck_place_" + std::to_string(c.puzzle));
   ASSERT_GE(placed, 0) << "the piece snaps into its own cell";
   if (c.vanishes) {
-    e2e::sleep_ms(9000);  // 400 ticks of blinking
-    e2e::Screenshot gone = run.shot("deck_vanished_" + std::to_string(c.puzzle));
-    EXPECT_FALSE(art.shown_placed(gone, placed, false)) << "the placed piece vanished";
+    // 400 ticks of blinking, then it stays away.
+    e2e::sleep_ms(7000);
+    e2e::Screenshot gone;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+          gone = run.shot("deck_vanished_" + std::to_string(c.puzzle));
+          return !art.shown_placed(gone, placed, false);
+        },
+        8000))
+        << "the placed piece vanished";
+    e2e::sleep_ms(500);
+    EXPECT_FALSE(art.shown_placed(run.shot("deck_vanished_later"), placed, false)) << "and stays away";
     Point cell = art.cell(placed % g.columns, placed / g.columns, false);
     EXPECT_GT(e2e::match_share(gone, art.cell_picture(placed % g.columns, placed / g.columns), cell.x, cell.y, 12),
               0.7)
@@ -267,8 +285,10 @@ TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
   run.play(1, "Di");
   dismiss_hints(run);
   run.key("space");
-  e2e::sleep_ms(3000);
+  e2e::sleep_ms(500);
   Point grown = {g.deck_x + 4, g.deck_y + 4};
+  auto deck_still = [&] { return run.wait_still(g.deck_x - 20, g.deck_y - 20, card.width + 80, card.height + 60); };
+  ASSERT_TRUE(deck_still()) << "the first turn ends";
 
   for (bool by_keyboard : {false, true}) {
     const std::string how = by_keyboard ? "keyboard" : "mouse";
@@ -293,12 +313,17 @@ TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
       }
       press(2, 3);
     }
-    e2e::sleep_ms(1500);  // the digits fly to the card, the piece grows out of it
-    e2e::Screenshot shot = run.shot("keypad_revealed_" + how);
+    // The digits fly to the card, the piece grows out of it.
     int piece = (a - 1) * g.columns + (b - 1);  // the card "AxB" belongs to row A, column B
-    std::vector<int> shown = pieces_at(art, shot, grown);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), piece), shown.end()) << how << ": " << a << "x" << b;
+    EXPECT_TRUE(e2e::wait_until(
+        [&] {
+          std::vector<int> shown = pieces_at(art, run.shot("keypad_revealed_" + how), grown);
+          return std::find(shown.begin(), shown.end(), piece) != shown.end();
+        },
+        8000))
+        << how << ": " << a << "x" << b;
     EXPECT_EQ(place_piece(run, art, grown, {piece}, "keypad_place_" + how), piece) << how;
+    ASSERT_TRUE(deck_still()) << "the next card comes up";
   }
   back_to_title(run);
   run.quit_from_title();

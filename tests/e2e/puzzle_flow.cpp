@@ -147,6 +147,19 @@ void PuzzleRun::drag(Point from, Point to) {
   sleep_ms(100);
 }
 
+bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
+  Screenshot before = shot("still");
+  return wait_until(
+      [&] {
+        sleep_ms(200);
+        Screenshot now = shot("still");
+        bool still = changed_pixels(before, now, left, top, w, h, 8) == 0;
+        before = now;
+        return still;
+      },
+      timeout_ms);
+}
+
 void PuzzleRun::quit_from_title() { click(TITLE_QUIT_X, TITLE_QUIT_Y); }
 
 // Named after the display too, so that tests running side by side keep their own files.

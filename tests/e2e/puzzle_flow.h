@@ -76,6 +76,9 @@ class PuzzleRun {
   void key(const std::string &name);
   // Drags with the left button held from one point to another in steps.
   void drag(Point from, Point to);
+  // Waits until the rectangle shows the same pixels on two screenshots in a
+  // row (an animation there has ended); false when it still moves at the timeout.
+  bool wait_still(int left, int top, int w, int h, int timeout_ms = 8000);
   void quit_from_title();
   Screenshot shot(const std::string &name);
   XServer &x() { return x_; }

@@ -120,11 +120,13 @@ TEST_F(StudyE2E, ClicksClearAndFill) {
     Point at = art.placed(piece, true);
     Point middle = {at.x + art.body().width / 2, at.y + art.body().height / 2};
     run.click(middle.x, middle.y);
-    e2e::sleep_ms(1200);  // the burn
-    EXPECT_FALSE(art.shown_placed(run.shot("study_burnt_" + p), piece, true)) << p;
+    EXPECT_TRUE(e2e::wait_until([&] { return !art.shown_placed(run.shot("study_burnt_" + p), piece, true); }))
+        << p << ": the piece burns away";
+    e2e::sleep_ms(500);
     run.click(middle.x, middle.y);
-    e2e::sleep_ms(1500);  // the flight in from a screen edge
-    EXPECT_TRUE(art.shown_placed(run.shot("study_back_" + p), piece, true)) << p;
+    e2e::sleep_ms(300);  // it leaves from a screen edge
+    EXPECT_TRUE(e2e::wait_until([&] { return art.shown_placed(run.shot("study_back_" + p), piece, true); }))
+        << p << ": the piece flies back into its space";
 
     run.click(column.clear.x, column.clear.y);
     e2e::sleep_ms(300);
