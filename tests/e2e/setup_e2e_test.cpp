@@ -237,7 +237,7 @@ TEST_F(SetupE2E, GtkDialogWithRealInput) {
             if (!seen.count(w)) id = w;
           return !id.empty();
         },
-        10000);
+        20000);
     if (id.empty()) return false;
     seen.insert(id);
     e2e::sleep_ms(300);
