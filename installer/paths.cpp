@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 extern char **environ;
@@ -158,6 +159,18 @@ bool folder_create(const std::string &folder) {
   if (slash == std::string::npos) return false;
   if (slash > 0 && !folder_create(folder.substr(0, slash))) return false;
   return mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && path_is_directory(folder));
+}
+
+bool file_write_replacing(const std::string &path, const std::string &text, int mode) {
+  std::string temporary = path + ".new";
+  unlink(temporary.c_str());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
 }
 
 bool path_is_directory(const std::string &path) {

@@ -47,5 +47,10 @@ std::string folder_refusal(const std::string &folder, const std::string &home, c
 // folder exists afterwards.
 bool folder_create(const std::string &folder);
 
+// Writes a whole file through a temporary file beside it and a rename, so
+// readers never see half a file and a link at `path` is replaced, never
+// written through. True on success.
+bool file_write_replacing(const std::string &path, const std::string &text, int mode);
+
 bool path_is_directory(const std::string &path);
 bool path_exists(const std::string &path);  // without following a last link

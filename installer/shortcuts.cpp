@@ -1,10 +1,6 @@
 #include "installer/shortcuts.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <string>
+#include "installer/paths.h"
 
 namespace {
 
@@ -45,13 +41,5 @@ std::string desktop_entry_text(const DesktopEntry &entry) {
 }
 
 bool desktop_entry_write(const std::string &path, const std::string &text, bool executable) {
-  std::string temporary = path + ".new";
-  unlink(temporary.c_str());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, executable ? 0755 : 0644);
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
+  return file_write_replacing(path, text, executable ? 0755 : 0644);
 }

@@ -18,7 +18,6 @@ std::string desktop_entry_text(const DesktopEntry &entry);
 // The program path as one quoted argument of an Exec line.
 std::string desktop_exec_argument(const std::string &program);
 
-// Writes the entry to `path` through a temporary file and a rename (so a link
-// there is replaced, never written through). `executable` marks a desktop
+// Writes the entry (see file_write_replacing). `executable` marks a desktop
 // shortcut as one the user's desktop may launch. True on success.
 bool desktop_entry_write(const std::string &path, const std::string &text, bool executable);

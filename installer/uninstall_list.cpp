@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "installer/shortcuts.h"
+#include "installer/paths.h"
 
 std::string uninstall_list_text(const std::string &folder, const std::string &desktop_shortcut,
                                 const std::string &menu_folder) {
@@ -13,7 +13,7 @@ std::string uninstall_list_text(const std::string &folder, const std::string &de
 }
 
 bool uninstall_list_write(const std::string &folder, const std::string &text) {
-  return desktop_entry_write(folder + "/" + UNINSTALL_LIST_NAME, text, false);
+  return file_write_replacing(folder + "/" + UNINSTALL_LIST_NAME, text, 0644);
 }
 
 bool uninstall_list_read(const std::string &path, std::vector<std::string> &lines) {

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 
@@ -217,48 +217,68 @@ TEST_F(SetupE2E, TerminalFrontEndsThroughAPipe) {
   EXPECT_TRUE(e2e::file_exists(folder + "/uninstall"));
 }
 
-TEST_F(SetupE2E, GtkDialogWithRealInput) {
-  e2e::XServer x;
-  ASSERT_TRUE(x.ok());
-  e2e::Game setup_dialog(x, medium.root() + "/setup",
-                         {"HOME=" + home, "XDG_DATA_HOME=" + home + "/share", "XDG_CONFIG_HOME=" + home + "/config", "NO_AT_BRIDGE=1"});
-  auto windows = [&] {
-    std::istringstream ids(e2e::capture_on(x, "xdotool search --onlyvisible --name '^Kalmio - Setup$'"));
-    return std::set<std::string>(std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>());
-  };
-  // Waits for a window of that name not seen before, focuses it and presses
-  // a key in it (without a window manager nothing else gives it the focus).
-  std::set<std::string> seen;
-  auto answer_new_window = [&](const std::string &shot, const std::string &key) {
+// Answers the windows of one title as they come, with real key presses.
+class Windows {
+ public:
+  Windows(const e2e::XServer &x, const std::string &title) : x_(x), title_(title) {}
+
+  // Waits for a window of the title not seen before, focuses it (without a
+  // window manager nothing else does), keeps a screenshot and presses the key.
+  bool answer_next(const std::string &shot, const std::string &key) {
     std::string id;
     e2e::wait_until(
         [&] {
-          for (const std::string &w : windows())
-            if (!seen.count(w)) id = w;
+          std::istringstream ids(e2e::capture_on(x_, "xdotool search --onlyvisible --name " + quote("^" + title_ + "$")));
+          for (std::string w; ids >> w;)
+            if (!seen_.count(w)) id = w;
           return !id.empty();
         },
-        10000);
+        20000);
     if (id.empty()) return false;
-    seen.insert(id);
+    seen_.insert(id);
     e2e::sleep_ms(300);
-    e2e::screenshot(x, shot);
-    return e2e::run_on(x, "xdotool windowfocus --sync " + id) == 0 && e2e::key(x, key);
-  };
+    e2e::screenshot(x_, shot);
+    return e2e::run_on(x_, "xdotool windowfocus --sync " + id) == 0 && e2e::key(x_, key);
+  }
 
-  ASSERT_TRUE(answer_new_window("setup_dialog", "ctrl+a")) << "the dialog opens";
+ private:
+  const e2e::XServer &x_;
+  std::string title_;
+  std::set<std::string> seen_;
+};
+
+TEST_F(SetupE2E, GtkDialogsWithRealInput) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  const std::vector<std::string> user = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/share",
+                                         "XDG_CONFIG_HOME=" + home + "/config", "NO_AT_BRIDGE=1"};
   const std::string folder = home + "/Dialog Games/Kalmio";
-  ASSERT_EQ(e2e::run_on(x, "xdotool type --delay 20 " + quote(folder)), 0);
-  e2e::key(x, "alt+m");  // untick "Create menu entries"
-  e2e::sleep_ms(300);
-  e2e::screenshot(x, "setup_dialog_filled");
-  e2e::key(x, "Return");  // OK
-  ASSERT_TRUE(answer_new_window("setup_question", "alt+y")) << "That directory does not exist. Create it?";
-  ASSERT_TRUE(answer_new_window("setup_final_message", "Return"));
-  EXPECT_EQ(setup_dialog.wait_exit(10000), 0) << setup_dialog.output();
-
+  {
+    e2e::Game setup_dialog(x, medium.root() + "/setup", user);
+    Windows windows(x, "Kalmio - Setup");
+    ASSERT_TRUE(windows.answer_next("setup_dialog", "ctrl+a")) << "the dialog opens";
+    ASSERT_EQ(e2e::run_on(x, "xdotool type --delay 20 " + quote(folder)), 0);
+    e2e::key(x, "alt+m");  // untick "Create menu entries"
+    e2e::sleep_ms(300);
+    e2e::screenshot(x, "setup_dialog_filled");
+    e2e::key(x, "Return");  // OK
+    ASSERT_TRUE(windows.answer_next("setup_question", "alt+y")) << "That directory does not exist. Create it?";
+    ASSERT_TRUE(windows.answer_next("setup_final_message", "Return"));
+    EXPECT_EQ(setup_dialog.wait_exit(10000), 0) << setup_dialog.output();
+  }
   EXPECT_TRUE(e2e::file_exists(folder + "/bin/kalmio"));
   EXPECT_TRUE(e2e::file_exists(desktop + "/Kalmio.desktop"));
   EXPECT_FALSE(fs::exists(menu));
   EXPECT_EQ(e2e::read_file(folder + "/uninstall.txt"), folder + "/res\n" + folder + "/data/data.dar\n" + folder +
                                                            "/bin\n" + desktop + "/Kalmio.desktop\n");
+
+  // The installed uninstaller's dialog: OK, then the closing message.
+  e2e::Game uninstall_dialog(x, folder + "/uninstall", user);
+  Windows windows(x, "Uninstall Kalmio");
+  ASSERT_TRUE(windows.answer_next("uninstall_dialog", "Return"));
+  ASSERT_TRUE(windows.answer_next("uninstall_closing_message", "Return"));
+  EXPECT_EQ(uninstall_dialog.wait_exit(10000), 0) << uninstall_dialog.output();
+  // output.txt is where the harness keeps the program's output.
+  EXPECT_EQ(names_in(folder), (std::set<std::string>{"data", "output.txt", "uninstall", "uninstall.txt"}));
+  EXPECT_FALSE(e2e::file_exists(desktop + "/Kalmio.desktop"));
 }
