@@ -207,7 +207,7 @@ struct HintLine {
 };
 struct Hint {
   const char *text;
-  int x, y;  // x RIGHT_ALIGNED: x = 775 - the text's width
+  int x, y;  // x RIGHT_ALIGNED: x = 775 - the text's width; never further right
   int start;
   int line_count;
   HintLine lines[CAPTION_MAX_LINES];
@@ -224,12 +224,11 @@ void queue_hints(const Hint (&hints)[N]) {
       caption_free(c);
       return;
     }
-    c->x = h.x;
-    if (h.x == RIGHT_ALIGNED) {
-      int width = 0;
-      text_measure(h.text, &width, nullptr, nullptr);
-      c->x = RIGHT_EDGE - width;
-    }
+    // A caption placed further right than its text allows ends at the right
+    // edge instead of running off the screen.
+    int width = 0;
+    text_measure(h.text, &width, nullptr, nullptr);
+    c->x = h.x == RIGHT_ALIGNED || h.x + width > RIGHT_EDGE ? RIGHT_EDGE - width : h.x;
     c->y = h.y;
     c->start = h.start;
     c->line_count = h.line_count;

@@ -1,7 +1,9 @@
 // Drawing pieces: the notches of the bottom and right knobs show what lies
-// under the piece, at both depths; a growing piece has no knobs.
+// under the piece, at both depths; a growing piece has no knobs. Every
+// puzzle's hint captions stay on the screen.
 #include <vector>
 
+#include "game/images/font.h"
 #include "tests/base/queued_commands.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
@@ -94,5 +96,34 @@ TEST_P(PieceDrawing, GrowingPieceHasNoKnobs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PieceDrawing, ::testing::Values(16, 32));
+
+using HintDrawing = PuzzleEnv;
+
+// The frame of every caption, once all have come up, lies within the screen:
+// a caption's place may be set further right than its text's width allows.
+TEST_F(HintDrawing, EveryPuzzlesCaptionsFitOnTheScreen) {
+  ASSERT_EQ(font_load(), 1);
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    SCOPED_TRACE(p);
+    start(p);
+    captions_clear();
+    puzzle_show_hints(state);
+    captions_start();
+    for (int t = 0; t < 400; ++t) {
+      input_poll();
+      captions_step();
+    }
+    render_queue_reset();
+    overlays_draw();
+    std::vector<FillCommand> frames = queued_records<FillCommand>(CMD_FRAME);
+    EXPECT_GE(frames.size(), 2u);
+    for (const FillCommand &f : frames) {
+      EXPECT_GE(f.x, 0);
+      EXPECT_LE(f.x + f.w, SCREEN_WIDTH);
+    }
+  }
+  captions_clear();
+  font_free();
+}
 
 }  // namespace
