@@ -20,8 +20,8 @@ ratios() {
     END { for (n in o) if (n in b) printf "  %-28s %s / %s = %.2f\n", n, ours, base, o[n] / b[n] }'
 }
 
-echo "== display: keyed draw and full-screen restore"
-SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
+echo "== display: keyed draw of the archive's pictures against SDL's RLE blit, a tick's restores against memcpy"
+KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
 ratios keyed_ours keyed_sdl </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$

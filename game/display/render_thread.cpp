@@ -13,6 +13,9 @@ namespace {
 
 std::atomic<int> stop_requested{0};
 
+// How long the waiting thread goes without looking at the quit bit.
+constexpr uint32_t QUIT_CHECK_MS = 100;
+
 // SDL_MUSTLOCK without the macro's old-style casts.
 bool surface_must_lock(const SDL_Surface *surface) {
   return surface && (surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0);
@@ -22,16 +25,21 @@ bool surface_must_lock(const SDL_Surface *surface) {
 
 int render_thread(void *data) {
   const std::atomic<uint32_t> *session_flags = static_cast<const std::atomic<uint32_t> *>(data);
+  auto quit_requested = [session_flags] {
+    return session_flags ? (session_flags->load() & 1u) != 0 : stop_requested.load() != 0;
+  };
   SDL_mutexP(video.frame_mutex);
   render_running.store(1);
   render_queue.render_idle.store(1);
   SDL_mutexV(video.frame_mutex);
   for (;;) {
-    uint32_t start = SDL_GetTicks();
-
     CommandBuffer *taken = nullptr;
     int taken_used = 0;
     SDL_mutexP(video.frame_mutex);
+    // Sleeps until a frame is queued. The quit bit may be set where nothing
+    // can signal (a signal handler), hence the timeout.
+    while (!render_queue.render_pending.load() && !quit_requested())
+      SDL_CondWaitTimeout(video.frame_ready, video.frame_mutex, QUIT_CHECK_MS);
     if (render_queue.render_pending.load()) {
       render_queue.render_pending.store(0);
       int current = render_queue.current.load();
@@ -60,18 +68,24 @@ int render_thread(void *data) {
     render_queue.render_idle.store(1);
     SDL_mutexV(video.frame_mutex);
 
-    bool quit = session_flags ? (session_flags->load() & 1u) != 0 : stop_requested.load() != 0;
-    if (quit) {
+    if (quit_requested()) {
       stop_requested.store(0);
       render_running.store(0);
       return 1;
     }
-    int wait = static_cast<int>(start + 5 - SDL_GetTicks());
-    if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait));
   }
 }
 
-void render_thread_stop() { stop_requested.store(1); }
+void render_thread_stop() {
+  stop_requested.store(1);
+  render_thread_wake();
+}
+
+void render_thread_wake() {
+  SDL_mutexP(video.frame_mutex);
+  SDL_CondSignal(video.frame_ready);
+  SDL_mutexV(video.frame_mutex);
+}
 
 void render_pause(int frames) {
   if (!render_running.load()) return;
@@ -79,7 +93,7 @@ void render_pause(int frames) {
     if (i > 0) {
       SDL_mutexV(video.screen_mutex);
       SDL_mutexP(video.frame_mutex);
-      render_queue.render_pending.store(1);
+      render_queue_mark_pending();
       SDL_mutexV(video.frame_mutex);
     }
     SDL_mutexP(video.screen_mutex);

@@ -12,7 +12,7 @@
 #include "game/display/render_thread.h"
 
 VideoState video = {VIDEO_FULLSCREEN, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
-                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr};
+                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr, nullptr};
 
 namespace {
 
@@ -84,11 +84,21 @@ int video_set_depth(int bits_per_pixel) {
 int video_create_mutexes() {
   if (!video.frame_mutex) video.frame_mutex = SDL_CreateMutex();
   if (!video.screen_mutex) video.screen_mutex = SDL_CreateMutex();
-  if (!video.frame_mutex || !video.screen_mutex) {
+  if (!video.frame_ready) video.frame_ready = SDL_CreateCond();
+  if (!video.frame_mutex || !video.screen_mutex || !video.frame_ready) {
     error_log_write("Fatal Error: %s\n", SDL_GetError());
     return -1;
   }
   return 1;
+}
+
+// The depth to ask for first: the display's own when it is 16 or 32 bits per
+// pixel, since a display cannot change its depth and SDL would otherwise keep
+// a shadow screen converted on every update; 16 on any other display.
+int video_preferred_depth() {
+  const SDL_VideoInfo *info = SDL_GetVideoInfo();
+  const int native = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+  return native == 32 ? 32 : 16;
 }
 
 }  // namespace
@@ -105,10 +115,12 @@ const PixelOps *pixel_ops_for_depth(int bits_per_pixel) {
 int video_init() {
   SDL_Surface *surface = nullptr;
   uint32_t flags = video.video_flags;
-  // Full screen at 16 then 32 bits; a display that refuses both gets a window.
+  const int first_depth = video_preferred_depth();
+  const int second_depth = first_depth == 16 ? 32 : 16;
+  // Full screen at the preferred depth then the other; a display that refuses both gets a window.
   for (int attempt = 0; attempt < 2 && !surface; attempt++) {
-    surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, flags);
-    if (!surface) surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 32, flags);
+    surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, first_depth, flags);
+    if (!surface) surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, second_depth, flags);
     if (!(flags & VIDEO_FULLSCREEN)) break;
     flags &= ~VIDEO_FULLSCREEN;
   }
@@ -127,6 +139,7 @@ int video_init() {
     error_log_write("Unsupported screen layout: %ix%i, pitch %i\n", surface->w, surface->h, surface->pitch);
     return -1;
   }
+  dirty_rects_window_cleared();
   render_running.store(0);
   render_queue.render_idle.store(1);
   error_log_verbose("Color depth is %i.\n", video.bits_per_pixel);
@@ -169,8 +182,10 @@ int color_key_init() {
 void video_shutdown() {
   if (video.frame_mutex) SDL_DestroyMutex(video.frame_mutex);
   if (video.screen_mutex) SDL_DestroyMutex(video.screen_mutex);
+  if (video.frame_ready) SDL_DestroyCond(video.frame_ready);
   video.frame_mutex = nullptr;
   video.screen_mutex = nullptr;
+  video.frame_ready = nullptr;
   free(video.background_frame);
   video.background_frame = nullptr;
   free(video.owned_screen);

@@ -10,6 +10,7 @@
 
 struct SDL_Surface;
 struct SDL_mutex;
+struct SDL_cond;
 
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
@@ -44,11 +45,12 @@ struct VideoState {
   uint8_t key_rgb_display[3];  // key_pixel unpacked: what transparency tests compare with
   const PixelOps *pixel_ops;   // selected by depth
   unsigned char *owned_screen; // memory mode: the screen buffer this module allocated
+  SDL_cond *frame_ready;       // with frame_mutex: a frame was queued, or the render thread should check for quit
 };
 extern VideoState video;
 
-// Start-up: sets 800 x 600 at 16 bits, else 32, full screen first and then in
-// a window; creates frame_mutex and screen_mutex; selects the pixel operations;
+// Start-up: sets 800 x 600 at the display's own depth when that is 16 or 32
+// bits, else 16 then 32, full screen first and then in a window; creates frame_mutex and screen_mutex; selects the pixel operations;
 // allocates the black background frame. 1, or -1 after logging why. Main thread.
 int video_init();
 // The same state without a window, for tests and benchmarks: both frames are
@@ -57,7 +59,7 @@ int video_init_memory(int bits_per_pixel);
 // Start-up, after draw_select_primitives: parses the key colour, selects the
 // keyed-draw routines by depth and packs the key. 1 or -1.
 int color_key_init();
-// Destroys both mutexes, frees the background frame, a memory-mode screen and
+// Destroys both mutexes and frame_ready, frees the background frame, a memory-mode screen and
 // the save slots. Safe when nothing was set up and on a second call.
 void video_shutdown();
 

@@ -30,9 +30,11 @@
 
 namespace {
 
-// TIMER | AUDIO | VIDEO | JOYSTICK | NOPARACHUTE
-constexpr uint32_t SDL_START_FLAGS = 0x100231;
-static_assert(SDL_START_FLAGS == (SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE),
+// AUDIO | VIDEO | JOYSTICK | NOPARACHUTE. Not the timer subsystem: the game
+// sets no SDL timer (SDL_GetTicks and SDL_Delay work without it), and its
+// thread would wake about a thousand times a second for nothing.
+constexpr uint32_t SDL_START_FLAGS = 0x100230;
+static_assert(SDL_START_FLAGS == (SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE),
               "SDL start flags");
 constexpr int TICK_MS = 20;
 const char *const ARCHIVE_PATH = "../data/data.dar";
@@ -179,6 +181,7 @@ void game_main(const Screen *table) {
   uint32_t flags = game_session->flags.load();
   prefs_write(flags & SESSION_NAME_KNOWN ? game_session->player_name : nullptr);
   scores_save();
+  render_thread_wake();
   SDL_WaitThread(render_thread_handle, nullptr);
   render_thread_handle = nullptr;
   exit(EXIT_QUIT);
