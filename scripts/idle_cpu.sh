@@ -19,7 +19,7 @@ hz=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/kalmio-idle.XXXXXX)
 xpid="" gpid=""
 cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null || true
+  [ -n "$gpid" ] && kill -KILL "$gpid" 2>/dev/null || true
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -87,6 +87,6 @@ for depth in "${depths[@]}"; do
   sleep 3
   measure_screen title
 
-  kill "$gpid"; wait "$gpid" 2>/dev/null || true; gpid=""
+  kill -KILL "$gpid"; wait "$gpid" 2>/dev/null || true; gpid=""
   kill "$xpid"; wait "$xpid" 2>/dev/null || true; xpid=""
 done

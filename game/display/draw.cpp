@@ -522,6 +522,31 @@ void draw_execute_buffer(const unsigned char *bytes, int used) {
   }
 }
 
+bool draw_buffer_repeatable(const unsigned char *bytes, int used) {
+  int offset = 0;
+  while (offset < used) {
+    const int kind = bytes[offset];
+    const int size = record_size(kind);
+    if (size < 0 || offset + 1 + size > used) return false;
+    switch (kind) {
+      case CMD_DRAW:
+      case CMD_RESTORE:
+      case CMD_DRAW_CLIPPED:
+      case CMD_FILL:
+      case CMD_FRAME:
+      case CMD_LINE:
+        break;
+      case CMD_GLYPH:
+        if (read_record<GlyphCommand>(bytes + offset + 1).to_background) return false;
+        break;
+      default:
+        return false;
+    }
+    offset += 1 + size;
+  }
+  return true;
+}
+
 void draw_image(const Image *image, int x, int y) {
   coordinates_limit(x, y);
   if (keyed_routines && video.screen_pixels && image_guard(image, x, y))

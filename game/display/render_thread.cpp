@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -19,6 +22,31 @@ constexpr uint32_t QUIT_CHECK_MS = 100;
 // SDL_MUSTLOCK without the macro's old-style casts.
 bool surface_must_lock(const SDL_Surface *surface) {
   return surface && (surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0);
+}
+
+// The last frame run, while running it again could not change the screen
+// (draw_buffer_repeatable). The main thread queues the same frame tick after
+// tick on a still screen; such a frame is neither run nor sent again. Under
+// screen_mutex; forgotten when a paused thread hands the screen to the main
+// thread, which may change the screen and the background.
+struct LastFrame {
+  unsigned char *bytes;
+  int used;
+  bool repeatable;
+};
+LastFrame last_frame = {nullptr, 0, false};
+
+bool frame_repeats(const unsigned char *bytes, int used) {
+  return last_frame.repeatable && last_frame.used == used && memcmp(last_frame.bytes, bytes, used) == 0;
+}
+
+void remember_frame(const unsigned char *bytes, int used) {
+  last_frame.repeatable = false;
+  if (!draw_buffer_repeatable(bytes, used)) return;
+  unsigned char *copy = static_cast<unsigned char *>(realloc(last_frame.bytes, used));
+  if (!copy) return;
+  memcpy(copy, bytes, used);
+  last_frame = {copy, used, true};
 }
 
 }  // namespace
@@ -55,11 +83,12 @@ int render_thread(void *data) {
     // 1 again: the main thread appends only while it sees the thread idle, and
     // its appends for the next frame go to the other buffer.
     SDL_mutexP(video.screen_mutex);
-    if (taken && taken_used > 0) {
+    if (taken && taken_used > 0 && !frame_repeats(taken->bytes, taken_used)) {
       bool lock = surface_must_lock(video.screen_surface);
       if (lock) SDL_LockSurface(video.screen_surface);
       draw_execute_buffer(taken->bytes, taken_used);
       if (lock) SDL_UnlockSurface(video.screen_surface);
+      remember_frame(taken->bytes, taken_used);
     }
     dirty_rects_flush();
     SDL_mutexV(video.screen_mutex);
@@ -69,6 +98,10 @@ int render_thread(void *data) {
     SDL_mutexV(video.frame_mutex);
 
     if (quit_requested()) {
+      SDL_mutexP(video.screen_mutex);
+      free(last_frame.bytes);
+      last_frame = {nullptr, 0, false};
+      SDL_mutexV(video.screen_mutex);
       stop_requested.store(0);
       render_running.store(0);
       return 1;
@@ -103,6 +136,7 @@ void render_pause(int frames) {
       SDL_mutexP(video.screen_mutex);
     }
   }
+  last_frame.repeatable = false;
 }
 
 void render_resume() {

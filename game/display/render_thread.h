@@ -1,7 +1,9 @@
 // The render thread: it sleeps on frame_ready until the main thread queues a
 // frame, takes the finished command buffer under frame_mutex, executes it on
 // the screen and the background under screen_mutex, sends the dirty
-// rectangles to the window and reports idle.
+// rectangles to the window and reports idle. A frame identical to the one
+// before that could not change the screen again (draw_buffer_repeatable) is
+// neither run nor sent: a still screen costs no drawing.
 // It never holds both mutexes. The main thread builds a frame only while
 // render_idle is 1 (screen.h's draw step), and a screen transition may pause
 // the thread to draw straight to the screen (render_pause / render_resume).
