@@ -28,9 +28,9 @@ struct Shape {
 };
 const Shape SHAPES[] = {
     {"rectangle", nullptr},
-    {"piece_body", "factors/piece/base.xpm"},
-    {"knob", "factors/piece/fragments/out/002.xpm"},
-    {"glyph", "font/normal/077.xpm"},
+    {"piece_body", "puzzle/factor/piece/base.xpm"},
+    {"knob", "puzzle/factor/piece/fragments/out/002.xpm"},
+    {"glyph", "font/normal/g.xpm"},
     {"cursor", "control/mouse/001/001.xpm"},
     {"button", "splash/004.xpm"},
 };

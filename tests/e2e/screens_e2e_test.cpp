@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/e2e/archive_picture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -115,6 +116,9 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   run.click(COLUMN_X, CREDITS_Y);
   e2e::sleep_ms(300);  // the heading is still on its way down
   e2e::Screenshot flying = run.shot("credits_flying");
+  e2e::Picture background = e2e::archive_picture(medium.data("data.dar"), "xpm/title/001.xpm");
+  ASSERT_TRUE(background.ok());
+  EXPECT_GT(e2e::shown_share(flying, background, 0, 0), 0.8) << "the credits stand on the title's background";
   EXPECT_EQ(flying.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 0) << "no closing pictures yet";
   run.click(400, 300);
   e2e::sleep_ms(300);
