@@ -89,21 +89,8 @@ int32_t read_header_field(Cursor &cursor, char delimiter) {
   return static_cast<int32_t>(value);
 }
 
-// The alphabet is the printable characters but the quote, the question mark
-// and the backslash: a test the compiler can run on many bytes at once.
-constexpr bool outside_alphabet(unsigned char c) { return c < ' ' || c > '~' || c == '"' || c == '?' || c == '\\'; }
-constexpr bool alphabet_rule_holds() {
-  for (int c = 0; c < 256; ++c)
-    if (outside_alphabet(static_cast<unsigned char>(c)) != (SYMBOL_SLOTS[c] < 0)) return false;
-  return true;
-}
-static_assert(alphabet_rule_holds(), "the alphabet is the printable characters but \", ? and \\");
-
 // Every character of a symbol must be in the alphabet; warns about the first that is not.
 bool symbols_valid(const char *symbols, size_t n) {
-  bool any_outside = false;
-  for (size_t i = 0; i < n; ++i) any_outside |= outside_alphabet(static_cast<unsigned char>(symbols[i]));
-  if (!any_outside) return true;
   for (size_t i = 0; i < n; ++i) {
     if (SYMBOL_SLOTS[static_cast<unsigned char>(symbols[i])] < 0) {
       palette_symbol_index(static_cast<unsigned char>(symbols[i]));
@@ -177,22 +164,12 @@ uint32_t key_pixel_at(int bits_per_pixel) {
 }
 
 void store_pixel(unsigned char *out, uint32_t packed, int bytes) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The display format is the packed value's low bytes first: one store.
-  if (bytes == 4) {
-    std::memcpy(out, &packed, 4);
-  } else {
-    const uint16_t low = static_cast<uint16_t>(packed);
-    std::memcpy(out, &low, 2);
-  }
-#else
   out[0] = static_cast<unsigned char>(packed);
   out[1] = static_cast<unsigned char>(packed >> 8);
   if (bytes == 4) {
     out[2] = static_cast<unsigned char>(packed >> 16);
     out[3] = 0;
   }
-#endif
 }
 
 // Writes every pixel in the display format, taking each symbol's packed
