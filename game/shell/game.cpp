@@ -46,9 +46,16 @@ void captions_and_sequence_step() {
   if (captions_step()) game_session->flags.fetch_xor(SESSION_DEVELOPER);
 }
 
+// The tick's snapshot of keyboard and mouse; F11 or Alt+Enter switches
+// between full screen and a window before any screen sees the keys.
+void input_and_screen_mode_step() {
+  input_poll();
+  if (screen_mode_key_taken()) video_toggle_fullscreen();
+}
+
 // What the screen manager calls around the screens' own handlers.
 const ScreenServices SERVICES = {
-    input_poll,
+    input_and_screen_mode_step,
     captions_and_sequence_step,
     overlays_draw,
     captions_stop,
