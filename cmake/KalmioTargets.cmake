@@ -23,11 +23,21 @@ function(kalmio_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# kalmio_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ...)  -- only in a KALMIO_FUZZ build.
+# kalmio_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ...)
+# In a KALMIO_FUZZ build a libFuzzer program; in every other build a plain
+# program that replays the seed files of tests/fuzz/seeds/NAME, registered as a
+# unit test.
 function(kalmio_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${F_SOURCES})
+  if(KALMIO_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_seeds.cpp)
+    add_test(NAME ${name}_seeds COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+      $<TARGET_FILE:${name}> ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${name})
+    set_tests_properties(${name}_seeds PROPERTIES LABELS unit)
+  endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

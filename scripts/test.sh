@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kalmio twice (plain, and with AddressSanitizer
 # + UndefinedBehaviorSanitizer) and runs every test: all of them on the plain
-# build, the unit tests on the sanitizer build. Exits non-zero on any failure.
+# build, the unit tests on the sanitizer build; then runs each fuzz target for a
+# few seconds from its seeds. Exits non-zero on any failure, on a skipped test
+# and on a selection that matches no test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
@@ -9,10 +11,35 @@ bash "$root/scripts/deps.sh"
 jobs=$(nproc)
 status=0
 
-bash "$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
+# Runs ctest in the build folder DIR with the given options. A skipped test
+# counts as failed unless its name matches ALLOWED_SKIPS (a regular expression;
+# empty allows none).
+run_ctest() {
+  local dir=$1 allowed_skips=$2
+  shift 2
+  local log rc=0
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 | tee "$log" || rc=1
+  local skipped
+  skipped=$(grep '(Skipped)' "$log" | sed 's/^[[:space:]]*[0-9]* - //; s/ (Skipped)$//' || true)
+  [ -n "$allowed_skips" ] && skipped=$(grep -Ev "^($allowed_skips)\$" <<<"$skipped" || true)
+  if [ -n "$skipped" ]; then
+    echo "!! skipped tests count as failures:" >&2
+    echo "$skipped" >&2
+    rc=1
+  fi
+  rm -f "$log"
+  return $rc
+}
 
+bash "$root/scripts/build.sh" "$root/build"
+run_ctest "$root/build" "" || status=1
+
+# Under the sanitizer the allocator cannot be made to fail, so the
+# out-of-memory tests skip there (and only there).
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit) || status=1
+run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' -L unit || status=1
+
+bash "$root/scripts/fuzz.sh" 5 || status=1
 
 exit $status

@@ -235,7 +235,7 @@ TEST_F(ChannelTest, EveryEffectOfTheGameArchivePlays) {
   const char *medium = getenv("KALMIO_MEDIUM");
   const std::string path = std::string(medium ? medium : "") + "/data/data.dar";
   Archive *archive = medium ? file_archive_create(path.c_str()) : nullptr;
-  if (!archive) GTEST_SKIP() << "no built archive at " << path;
+  ASSERT_NE(archive, nullptr) << "no built archive at " << path;
   for (int id = 0; id < SOUND_COUNT; id++) {
     SCOPED_TRACE(SOUND_FILE_NAMES[id]);
     SoundChannel &c = channel(id);

@@ -127,11 +127,6 @@ TEST(List, ClearFreesOwnedElementsInSlotOrderIncludingThoseBehindAHole) {
   list_append(list, &values[6]);
   list_free(list);
   EXPECT_EQ(freed, (std::vector<int *>{&values[6]}));
-
-  freed.clear();
-  PtrList *unowned = list_of(2);
-  list_free(unowned);
-  EXPECT_TRUE(freed.empty());
 }
 
 TEST(List, NoListIsAccepted) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,9 +97,14 @@ TEST(SmallUtilities, TextShiftRoundTripsAndStopsAtTheTerminator) {
   text_shift(nullptr, 3);
 }
 
-TEST(SmallUtilities, ScrambleNeverTurnsATypableByteIntoZero) {
-  for (int c : {8, 10}) EXPECT_NE((c + NAME_SCRAMBLE) & 0xFF, 0);
-  for (int c = 32; c <= 126; ++c) EXPECT_NE((c + NAME_SCRAMBLE) & 0xFF, 0) << c;
+TEST(SmallUtilities, ScrambleKeepsEveryTypableByteOfAName) {
+  std::string typable = "\b\n";
+  for (int c = 32; c <= 126; ++c) typable += char(c);
+  std::string text = typable;
+  text_shift(&text[0], NAME_SCRAMBLE);
+  EXPECT_EQ(std::strlen(text.c_str()), typable.size()) << "a scrambled byte became the terminator";
+  text_shift(&text[0], (unsigned char)(-NAME_SCRAMBLE));
+  EXPECT_EQ(text, typable);
 }
 
 TEST(SmallUtilities, RandomRangeStaysInsideAndReturnsLowForOneValueOrLess) {
@@ -117,8 +123,12 @@ TEST(SmallUtilities, RandomRangeStaysInsideAndReturnsLowForOneValueOrLess) {
     seen[v + 3] = true;
   }
   for (bool s : seen) EXPECT_TRUE(s);
-  int wide = random_range(-2147483647 - 1, 2147483647);  // the span does not overflow
-  (void)wide;
+
+  // The widest span does not overflow: one draw, offset from the low end.
+  std::srand(1);
+  first = std::rand();
+  std::srand(1);
+  EXPECT_EQ(random_range(INT_MIN, INT_MAX), INT_MIN + first);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(ArchiveRoundTrip, DirectoryFieldsAcrossTheStreamBufferEnd) {
 // The archive the build made reads without a single warning.
 TEST(BuiltArchive, OpensCleanly) {
   const char *medium = std::getenv("KALMIO_MEDIUM");
-  if (!medium) GTEST_SKIP() << "KALMIO_MEDIUM is not set";
+  ASSERT_NE(medium, nullptr) << "KALMIO_MEDIUM is not set";
   LogCapture log;
   std::string path = std::string(medium) + "/data/data.dar";
   Archive *archive = file_archive_create(path.c_str());

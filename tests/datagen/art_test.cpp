@@ -69,12 +69,13 @@ std::string member_bytes(const std::string &member) {
 
 class ArtArchive : public ::testing::Test {
  protected:
+  // Opened once for the suite; every test checks it opened, so a missing
+  // archive fails each of them instead of skipping them.
   static void SetUpTestSuite() {
     const char *medium = std::getenv("KALMIO_MEDIUM");
-    ASSERT_NE(medium, nullptr);
-    archive_ = file_archive_create((std::string(medium) + "/data/data.dar").c_str());
-    ASSERT_NE(archive_, nullptr) << "the build's data.dar cannot be opened";
+    if (medium) archive_ = file_archive_create((std::string(medium) + "/data/data.dar").c_str());
   }
+  void SetUp() override { ASSERT_NE(archive_, nullptr) << "the build's data.dar cannot be opened"; }
   static void TearDownTestSuite() {
     file_archive_free(archive_);
     archive_ = nullptr;

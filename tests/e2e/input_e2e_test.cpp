@@ -265,8 +265,7 @@ TEST_F(InputEndToEndAt16, CursorPictureFollowsTheMouseWithItsHotSpot) {
 TEST_F(InputEndToEnd, SystemPointerHiddenWhileRunningAndBackAfterExit) {
   ASSERT_TRUE(e2e::move(x, 400, 300));
   settle();
-  if (x_pointer_visible(x.display()) < 0) GTEST_SKIP() << "built without libxfixes-dev";
-  EXPECT_EQ(x_pointer_visible(x.display()), 0);
+  ASSERT_EQ(x_pointer_visible(x.display()), 0) << "-1: the X pointer could not be read";
   // Hidden by a transparent cursor, not switched off: positions stay absolute.
   ASSERT_TRUE(e2e::move(x, 123, 456));
   EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.x == 123 && s.y == 456; }));

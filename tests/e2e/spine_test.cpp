@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/e2e/archive_picture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -23,10 +24,12 @@ TEST(Spine, TheGameOpensItsWindowAndKeepsRunning) {
   EXPECT_TRUE(contains(geometry, "800x600")) << geometry;
   e2e::sleep_ms(2000);
   EXPECT_TRUE(game.running()) << game.output();
+  // By now the splash has drawn its panel: the window shows its pixels.
   e2e::Screenshot shot = e2e::screenshot(x, "spine_running");
   ASSERT_TRUE(shot.ok());
-  EXPECT_EQ(shot.width, 800);
-  EXPECT_EQ(shot.height, 600);
+  e2e::Picture panel = e2e::archive_picture(medium.data("data.dar"), "xpm/splash/010.xpm");
+  ASSERT_TRUE(panel.ok());
+  EXPECT_GT(e2e::shown_share(shot, panel, 234, 145), 0.95);
 }
 
 TEST(Spine, AMissingArchiveEndsStartUpWithMinusOne) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/e2e/archive_picture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -15,7 +16,8 @@ constexpr unsigned char SCRAMBLE = 0x4B;
 // A running game that has been taken past the splash screen to the title.
 class TitleRun {
  public:
-  explicit TitleRun(e2e::Medium &medium, int depth = 24) : x_(depth), game_(x_, medium.bin("kalmio")) {}
+  explicit TitleRun(e2e::Medium &medium, int depth = 24)
+      : medium_(medium), x_(depth), game_(x_, medium.bin("kalmio")) {}
   bool reach_title() {
     if (!x_.ok() || !game_.started() || !game_.wait_window()) return false;
     // The splash panel's lower button becomes live after about a quarter second.
@@ -28,9 +30,17 @@ class TitleRun {
   }
   e2e::XServer &x() { return x_; }
   e2e::Game &game() { return game_; }
+  e2e::Medium &medium() { return medium_; }
   e2e::Screenshot shot(const std::string &name) { return e2e::screenshot(x_, name); }
+  // How much of the archive's picture the screenshot shows at (left, top).
+  double shows(const e2e::Screenshot &shot, const std::string &member, int left, int top) {
+    e2e::Picture picture = e2e::archive_picture(medium_.data("data.dar"), member);
+    EXPECT_TRUE(picture.ok()) << member;
+    return e2e::shown_share(shot, picture, left, top);
+  }
 
  private:
+  e2e::Medium &medium_;
   e2e::XServer x_;
   e2e::Game game_;
 };
@@ -74,6 +84,7 @@ TEST(TitleE2E, RowsArePickedByClickInsideTheListOnly) {
   TitleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::Screenshot first = run.shot("title_nothing_picked");
+  EXPECT_GT(run.shows(first, "xpm/title/048.xpm", 227, 121), 0.95) << "the title's Quit button";
   EXPECT_EQ(highlighted_row(first), -1);
 
   struct Case {
@@ -104,10 +115,12 @@ TEST(TitleE2E, ArrowKeysPickFromTheEndsAndStopThere) {
     e2e::sleep_ms(400);
     EXPECT_EQ(highlighted_row(run.shot(std::string("title_key_") + step.key)), step.row) << step.key;
   }
-  // The preview of the picked puzzle stands in its window once the slide ends.
+  // The preview of the picked puzzle (row 8: the eighth table) stands in its
+  // window, centred on y = 192, once the slide ends.
   e2e::Screenshot shot = run.shot("title_preview");
-  e2e::Rgb background = shot.at(700, 80);
-  EXPECT_FALSE(shot.near(500, 192, background, 30));
+  e2e::Picture preview = e2e::archive_picture(run.medium().data("data.dar"), "xpm/title/019.xpm");
+  ASSERT_TRUE(preview.ok());
+  EXPECT_GT(e2e::shown_share(shot, preview, 400, 192 - preview.height / 2), 0.95);
   quit(run);
 }
 

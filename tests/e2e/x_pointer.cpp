@@ -1,16 +1,10 @@
 // The X pointer's picture through the XFixes extension.
 #include "tests/e2e/x_pointer.h"
 
-#ifdef KALMIO_HAVE_XFIXES
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-#endif
 
 int x_pointer_visible(const std::string &display) {
-#ifndef KALMIO_HAVE_XFIXES
-  (void)display;
-  return -1;
-#else
   Display *connection = XOpenDisplay(display.c_str());
   if (!connection) return -1;
   int visible = -1;
@@ -22,5 +16,4 @@ int x_pointer_visible(const std::string &display) {
   }
   XCloseDisplay(connection);
   return visible;
-#endif
 }

@@ -6,6 +6,5 @@
 #include <string>
 
 // 1 when the pointer shown on the display has any visible pixel, 0 when it is
-// fully transparent, -1 when it cannot be asked (no XFixes library at build
-// time, or no connection).
+// fully transparent, -1 when it cannot be asked (no connection, no XFixes).
 int x_pointer_visible(const std::string &display);
