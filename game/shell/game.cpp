@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
@@ -19,6 +20,7 @@
 #include "game/display/video.h"
 #include "game/effects/effect.h"
 #include "game/images/font.h"
+#include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
 #include "game/puzzle/puzzle_table.h"
@@ -96,6 +98,30 @@ void shutdown_handler() {
   SDL_Quit();
 }
 
+// The window's icon: the desktop icon's picture from the archive, its keyed
+// corners left out by the mask. A window without it is still a window.
+void set_window_icon() {
+  Image *icon = nullptr;
+  if (imageset_load(&icon, 1, "icon/") < 0 || !icon) {
+    imageset_free(&icon, 1);
+    return;
+  }
+  const int w = icon->width, h = icon->height, bpp = video.bytes_per_pixel;
+  SDL_Surface *surface =
+      bpp == 2 ? SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 16, w * 2, 0xF800, 0x07E0, 0x001F, 0)
+               : SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 32, w * 4, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  std::vector<Uint8> mask(static_cast<size_t>((w + 7) / 8) * h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t rgb[3];
+      pixel_unpack(icon->pixels + (static_cast<size_t>(y) * w + x) * bpp, &rgb[0], &rgb[1], &rgb[2]);
+      if (memcmp(rgb, video.key_rgb_display, 3) != 0) mask[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] |= 0x80 >> (x % 8);
+    }
+  if (surface) SDL_WM_SetIcon(surface, mask.data());
+  SDL_FreeSurface(surface);
+  imageset_free(&icon, 1);
+}
+
 // A silent game is still a game.
 void start_audio() {
   if (audio_init() < 0) {
@@ -125,6 +151,7 @@ void startup(const Screen *table) {
   must(draw_select_primitives());
   SDL_WM_SetCaption("Kalmio", nullptr);
   must(color_key_init());
+  set_window_icon();
   must(font_load());
   start_audio();
   must(input_init());

@@ -2,7 +2,8 @@
 // picture fills the screen scaled with its 4:3 shape, centred on black; the
 // X screen's size and mode never change; clicks land where the picture shows
 // them and the game's cursor follows the pointer; F11 switches to an 800x600
-// window and back; --window starts in a window of class kalmio.
+// window and back; --window starts in a window of class kalmio with the
+// game's icon.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -203,6 +204,10 @@ TEST_P(ScreenModes, WindowOptionStartsInAWindow) {
   std::string window = e2e::capture_on(x, "xdotool search --onlyvisible --name '^Kalmio$' | head -1");
   std::string window_class = e2e::capture_on(x, "xprop WM_CLASS -id " + window);
   EXPECT_TRUE(contains(window_class, "\"kalmio\", \"kalmio\"")) << window_class;
+  // The window carries the game's icon: an icon pixmap (classic SDL) or the
+  // icon property (sdl12-compat).
+  std::string icon = e2e::capture_on(x, "xprop WM_HINTS _NET_WM_ICON -id " + window + " | head -c 2000");
+  EXPECT_TRUE(contains(icon, "bitmap id # to use for icon") || contains(icon, "Icon (48 x 48)")) << icon;
   EXPECT_TRUE(game.running()) << game.output();
 }
 
