@@ -1,7 +1,6 @@
 // Command buffers and the dirty-rectangle list.
 #include "game/display/render_queue.h"
 
-#include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,9 +162,7 @@ void dirty_rect_add(int x, int y, int w, int h) {
 }
 
 void dirty_rects_flush() {
-  static_assert(sizeof(SDL_Rect) == sizeof(DirtyRect), "DirtyRect is an SDL_Rect");
-  if (video.screen_surface && dirty_list.count > 0)
-    SDL_UpdateRects(video.screen_surface, dirty_list.count, reinterpret_cast<SDL_Rect *>(dirty_list.rects));
+  video_present(dirty_list.rects, dirty_list.count);
   dirty_list.count = 0;
 }
 

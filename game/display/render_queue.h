@@ -71,7 +71,7 @@ int record_size(int kind);
 // are dropped, and a near-duplicate (overlapping, corners and sizes within 10
 // pixels) grows the entry to the union instead of adding a second one.
 void dirty_rect_add(int x, int y, int w, int h);
-// Sends the listed areas to the window (when there is one) and empties the list.
+// Shows the listed areas of the frame on the screen (video_present) and empties the list.
 void dirty_rects_flush();
 // Frees the list's memory.
 void dirty_rects_free();

@@ -13,11 +13,6 @@ namespace {
 
 std::atomic<int> stop_requested{0};
 
-// SDL_MUSTLOCK without the macro's old-style casts.
-bool surface_must_lock(const SDL_Surface *surface) {
-  return surface && (surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0);
-}
-
 }  // namespace
 
 int render_thread(void *data) {
@@ -47,12 +42,9 @@ int render_thread(void *data) {
     // 1 again: the main thread appends only while it sees the thread idle, and
     // its appends for the next frame go to the other buffer.
     SDL_mutexP(video.screen_mutex);
-    if (taken && taken_used > 0) {
-      bool lock = surface_must_lock(video.screen_surface);
-      if (lock) SDL_LockSurface(video.screen_surface);
-      draw_execute_buffer(taken->bytes, taken_used);
-      if (lock) SDL_UnlockSurface(video.screen_surface);
-    }
+    // Commands draw into the game's own frame; the flush copies what changed
+    // to the screen.
+    if (taken && taken_used > 0) draw_execute_buffer(taken->bytes, taken_used);
     dirty_rects_flush();
     SDL_mutexV(video.screen_mutex);
 
