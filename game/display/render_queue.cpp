@@ -14,8 +14,8 @@ DirtyList dirty_list = {nullptr, 0, 0};
 
 namespace {
 
-// What the window shows: the screen's pixels as last sent, black before the
-// first update like a window whose video mode was just set.
+// What the window shows: the frame's pixels as last sent (black until
+// dirty_rects_window_shows_frame says otherwise, like a new window).
 struct ShownFrame {
   unsigned char *pixels;
   size_t bytes;
@@ -180,12 +180,10 @@ void dirty_rect_add(int x, int y, int w, int h) {
 }
 
 void dirty_rects_flush() {
-  static_assert(sizeof(SDL_Rect) == sizeof(DirtyRect), "DirtyRect is an SDL_Rect");
   if (video.screen_surface && dirty_list.count > 0) {
     dirty_rects_keep_changed();
     dirty_rects_join_close();
-    if (dirty_list.count > 0)
-      SDL_UpdateRects(video.screen_surface, dirty_list.count, reinterpret_cast<SDL_Rect *>(dirty_list.rects));
+    video_present(dirty_list.rects, dirty_list.count);
   }
   dirty_list.count = 0;
 }
@@ -196,8 +194,8 @@ void dirty_rects_keep_changed() {
   if (shown.bytes != bytes) {
     unsigned char *copy = static_cast<unsigned char *>(realloc(shown.pixels, bytes));
     if (!copy) return;  // without the copy every listed area is sent
+    memset(copy, 0, bytes);
     shown = {copy, bytes};
-    dirty_rects_window_cleared();
   }
   const int shift = video.pixel_shift;
   for (int i = 0; i < dirty_list.count;) {
@@ -238,8 +236,19 @@ void dirty_rects_join_close() {
   }
 }
 
-void dirty_rects_window_cleared() {
-  if (shown.pixels) memset(shown.pixels, 0, shown.bytes);
+void dirty_rects_window_shows_frame() {
+  const size_t bytes = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel;
+  if (!video.screen_pixels || bytes == 0) return;
+  if (shown.bytes != bytes) {
+    unsigned char *copy = static_cast<unsigned char *>(realloc(shown.pixels, bytes));
+    if (!copy) {
+      free(shown.pixels);
+      shown = {nullptr, 0};
+      return;
+    }
+    shown = {copy, bytes};
+  }
+  memcpy(shown.pixels, video.screen_pixels, bytes);
 }
 
 void dirty_rects_free() {

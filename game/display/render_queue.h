@@ -74,9 +74,9 @@ int record_size(int kind);
 // are dropped, and a near-duplicate (overlapping, corners and sizes within 10
 // pixels) grows the entry to the union instead of adding a second one.
 void dirty_rect_add(int x, int y, int w, int h);
-// Sends the listed areas to the window (when there is one) and empties the
-// list: only their rows whose pixels differ from what the window shows, with
-// close areas joined (dirty_rects_keep_changed, dirty_rects_join_close).
+// Shows the listed areas of the frame on the screen (video_present) and
+// empties the list: only their rows whose pixels differ from what the window
+// shows, with close areas joined (dirty_rects_keep_changed, dirty_rects_join_close).
 void dirty_rects_flush();
 // Drops the listed areas whose pixels equal what was last sent, trims the
 // others to their first and last changed rows and records them as sent.
@@ -84,8 +84,8 @@ void dirty_rects_keep_changed();
 // Replaces two listed areas by their union wherever that adds few pixels,
 // so many small updates reach the window as few requests.
 void dirty_rects_join_close();
-// After a video mode is set the window is black: from then on an area counts
-// as changed unless it is black.
-void dirty_rects_window_cleared();
+// A video mode was set and the whole frame shown on it: from then on an area
+// counts as changed where it differs from the frame as it is now.
+void dirty_rects_window_shows_frame();
 // Frees the list's memory and the copy of what the window shows.
 void dirty_rects_free();

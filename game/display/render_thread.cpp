@@ -19,11 +19,6 @@ std::atomic<int> stop_requested{0};
 // How long the waiting thread goes without looking at the quit bit.
 constexpr uint32_t QUIT_CHECK_MS = 100;
 
-// SDL_MUSTLOCK without the macro's old-style casts.
-bool surface_must_lock(const SDL_Surface *surface) {
-  return surface && (surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0);
-}
-
 // The last frame run, while running it again could not change the screen
 // (draw_buffer_repeatable). The main thread queues the same frame tick after
 // tick on a still screen; such a frame is neither run nor sent again. Under
@@ -83,11 +78,10 @@ int render_thread(void *data) {
     // 1 again: the main thread appends only while it sees the thread idle, and
     // its appends for the next frame go to the other buffer.
     SDL_mutexP(video.screen_mutex);
+    // Commands draw into the game's own frame; the flush copies what changed
+    // to the screen.
     if (taken && taken_used > 0 && !frame_repeats(taken->bytes, taken_used)) {
-      bool lock = surface_must_lock(video.screen_surface);
-      if (lock) SDL_LockSurface(video.screen_surface);
       draw_execute_buffer(taken->bytes, taken_used);
-      if (lock) SDL_UnlockSurface(video.screen_surface);
       remember_frame(taken->bytes, taken_used);
     }
     dirty_rects_flush();

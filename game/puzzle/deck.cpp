@@ -16,6 +16,7 @@
 #include "game/display/video.h"
 #include "game/effects/effect.h"
 #include "game/images/image.h"
+#include "game/input/input.h"
 #include "game/puzzle/piece.h"
 #include "game/puzzle/puzzle_state.h"
 
@@ -25,7 +26,7 @@ constexpr int TURN_SLIDE = 50;     // pixels the leaving card slides out and bac
 constexpr int PULL_FOLLOW_TICKS = 4;
 constexpr uint8_t FREE_PIECE_TINT[3] = {255, 150, 150};
 constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_RETURN_CODE = 13;
+constexpr int KEY_KP_0 = 256;  // the numeric keypad's digits follow in order
 
 Piece *&top(PuzzleState *s) { return s->slots[SLOT_TOP]; }
 
@@ -513,9 +514,13 @@ void keypad_add_buttons(PuzzleState *s) {
       button_free(b);
       return;
     }
-    // The keyboard types like the keypad: digit keys, Backspace, Return.
-    int code = value <= 9 ? '0' + value : (value == KEYPAD_ERASE ? KEY_BACKSPACE : KEY_RETURN_CODE);
-    if (s->key_map && code < s->key_map_size) s->key_map[code] = b;
+    // The keyboard types like the keypad: digit keys (of both key blocks),
+    // Backspace, Return and Enter.
+    int codes[2] = {'0' + value, KEY_KP_0 + value};
+    if (value == KEYPAD_ERASE) codes[0] = codes[1] = KEY_BACKSPACE;
+    if (value == KEYPAD_SUBMIT) codes[0] = KEY_RETURN, codes[1] = KEY_KP_ENTER;
+    for (int code : codes)
+      if (s->key_map && code < s->key_map_size) s->key_map[code] = b;
   }
 }
 

@@ -99,7 +99,8 @@ bool answer_at_rest(const AnswerEntry *entry);
 constexpr int KEYPAD_ERASE = 10;
 constexpr int KEYPAD_SUBMIT = 11;
 // Adds the 12 keypad buttons to the state's buttons and maps the keyboard's
-// digit keys, Backspace and Return to them.
+// digit keys (main block and numeric keypad), Backspace, Return and Enter to
+// them, so typing works exactly like clicking.
 void keypad_add_buttons(PuzzleState *state);
 // The submit key's work: submits the typed answer for the top card's piece
 // when there is one, the deck stands still and something was typed.

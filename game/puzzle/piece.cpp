@@ -11,7 +11,6 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/display/video.h"
-#include "game/effects/effect.h"
 #include "game/images/image.h"
 #include "game/puzzle/puzzle_state.h"
 

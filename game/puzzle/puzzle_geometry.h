@@ -95,6 +95,9 @@ constexpr PuzzleGeometry PUZZLE_GEOMETRY[PUZZLE_COUNT] = {
 };
 // clang-format on
 
+// The second row-label column (consumer maths): the label picture of row j.
+constexpr int SECOND_ROW_LABELS[6] = {2, 5, 1, 4, 0, 3};
+
 // Shared by every puzzle.
 constexpr int CONSOLE_X = 730;                 // the two console buttons' left edge
 constexpr int CONSOLE_Y[2] = {5, 35};

@@ -90,8 +90,7 @@ void draw_labels(PuzzleState *s) {
     if (l.right_x) draw_label(s, l.first_row_label + j, false, j, l.right_x, l.row_dy);
   }
   if (l.second_row_x) {
-    static constexpr int SECOND_COLUMN[6] = {2, 5, 1, 4, 0, 3};
-    for (int j = 0; j < s->rows && j < 6; ++j) draw_label(s, SECOND_COLUMN[j], false, j, l.second_row_x, l.row_dy);
+    for (int j = 0; j < s->rows && j < 6; ++j) draw_label(s, SECOND_ROW_LABELS[j], false, j, l.second_row_x, l.row_dy);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/captions.h"
+#include "game/display/video.h"
 #include "game/effects/effect.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
@@ -250,7 +251,7 @@ int puzzle_load(PuzzleState *s, int index) {
 int puzzle_enter(PuzzleState *s, int selected) {
   if (selected != s->puzzle) puzzle_load(s, selected);
   if (s->puzzle == PUZZLE_NONE) return -1;
-  s->board_x = (800 - s->board_width) / 2;
+  s->board_x = (SCREEN_WIDTH - s->board_width) / 2;
   s->board_y = s->top_play;
   return s->puzzle;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
@@ -19,8 +20,10 @@
 #include "game/display/video.h"
 #include "game/effects/effect.h"
 #include "game/images/font.h"
+#include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/puzzle/puzzle_state.h"
 #include "game/puzzle/puzzle_table.h"
 #include "game/records/prefs.h"
 #include "game/records/scores.h"
@@ -48,9 +51,19 @@ void captions_and_sequence_step() {
   if (captions_step()) game_session->flags.fetch_xor(SESSION_DEVELOPER);
 }
 
+// The session owns the loaded puzzle's state.
+const SessionPuzzleHooks PUZZLE_HOOKS = {puzzle_state_create, puzzle_state_free};
+
+// The tick's snapshot of keyboard and mouse; F11 or Alt+Enter switches
+// between full screen and a window before any screen sees the keys.
+void input_and_screen_mode_step() {
+  input_poll();
+  if (screen_mode_key_taken()) video_toggle_fullscreen();
+}
+
 // What the screen manager calls around the screens' own handlers.
 const ScreenServices SERVICES = {
-    input_poll,
+    input_and_screen_mode_step,
     captions_and_sequence_step,
     overlays_draw,
     captions_stop,
@@ -75,6 +88,7 @@ void shutdown_handler() {
   entered = true;
   screens_unload_all();
   effects_unload();
+  puzzle_background_free();
   captions_free();
   scores_free();
   session_free(game_session);
@@ -89,6 +103,30 @@ void shutdown_handler() {
   archive = nullptr;
   audio_shutdown();
   SDL_Quit();
+}
+
+// The window's icon: the desktop icon's picture from the archive, its keyed
+// corners left out by the mask. A window without it is still a window.
+void set_window_icon() {
+  Image *icon = nullptr;
+  if (imageset_load(&icon, 1, "icon/") < 0 || !icon) {
+    imageset_free(&icon, 1);
+    return;
+  }
+  const int w = icon->width, h = icon->height, bpp = video.bytes_per_pixel;
+  SDL_Surface *surface =
+      bpp == 2 ? SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 16, w * 2, 0xF800, 0x07E0, 0x001F, 0)
+               : SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 32, w * 4, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  std::vector<Uint8> mask(static_cast<size_t>((w + 7) / 8) * h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t rgb[3];
+      pixel_unpack(icon->pixels + (static_cast<size_t>(y) * w + x) * bpp, &rgb[0], &rgb[1], &rgb[2]);
+      if (memcmp(rgb, video.key_rgb_display, 3) != 0) mask[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] |= 0x80 >> (x % 8);
+    }
+  if (surface) SDL_WM_SetIcon(surface, mask.data());
+  SDL_FreeSurface(surface);
+  imageset_free(&icon, 1);
 }
 
 // A silent game is still a game.
@@ -120,15 +158,18 @@ void startup(const Screen *table) {
   must(draw_select_primitives());
   SDL_WM_SetCaption("Kalmio", nullptr);
   must(color_key_init());
+  set_window_icon();
   must(font_load());
   start_audio();
   must(input_init());
   must(cursor_init());
+  session_set_puzzle_hooks(&PUZZLE_HOOKS);
   must((game_session = session_create()) ? 1 : -1);
   scores_init(puzzle_time_limit);
   must(captions_init());
   read_last_player();
   scores_load();
+  puzzle_background_reset();
   must(effects_load());
   screens_set_table(table, &SERVICES);
   must(screens_load_all());

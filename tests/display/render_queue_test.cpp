@@ -104,11 +104,17 @@ TEST_P(ShownAreaTest, OnlyChangedRowsOfListedAreasAreSent) {
   EXPECT_EQ(dirty(), (Rects{{90, 130, 100, 2}}));
 
   dirty_list.count = 0;
-  dirty_rects_window_cleared();  // a new video mode: the window is black again
+  const uint8_t blue[3] = {0, 0, 255};
+  draw_fill(400, 300, 40, 40, blue);
+  dirty_rects_window_shows_frame();  // a new video mode, showing the whole frame
   dirty_rect_add(100, 100, 50, 50);
   dirty_rect_add(400, 300, 40, 40);
   dirty_rects_keep_changed();
-  EXPECT_EQ(dirty(), (Rects{{100, 100, 50, 50}}));
+  EXPECT_EQ(dirty(), Rects{});
+  draw_fill(400, 300, 40, 40, red);
+  dirty_rect_add(400, 300, 40, 40);
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), (Rects{{400, 300, 40, 40}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ShownAreaTest, ::testing::Values(16, 32), depth_name);

@@ -128,7 +128,8 @@ void time_content(PuzzleContent &c) {
 }  // namespace
 
 const int COINS[COIN_COUNT] = {1, 5, 10, 25, 50, 100};
-const int CONSUMER_RIGHT_ORDER[6] = {2, 5, 1, 4, 0, 3};
+const int CONSUMER_RIGHT_ORDER[6] = {SECOND_ROW_LABELS[0], SECOND_ROW_LABELS[1], SECOND_ROW_LABELS[2],
+                                     SECOND_ROW_LABELS[3], SECOND_ROW_LABELS[4], SECOND_ROW_LABELS[5]};
 
 const PuzzleLayout &puzzle_layout(int p) {
   if (p < 0 || p >= PUZZLE_COUNT) throw std::out_of_range("puzzle index");

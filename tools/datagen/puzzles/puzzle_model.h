@@ -65,7 +65,8 @@ int label_max_width(const PuzzleLayout &l, int index);
 // Coins in cents, label pictures 0 to 5 of the money puzzles.
 constexpr int COIN_COUNT = 6;
 extern const int COINS[COIN_COUNT];
-// Consumer maths shows the coins again down the right in this picture order.
+// Consumer maths shows the coins again down the right in this picture order
+// (the game's SECOND_ROW_LABELS).
 extern const int CONSUMER_RIGHT_ORDER[6];
 // Every amount in cents ("5¢", "100¢", "135¢"), so that all read alike.
 std::string money_text(int cents);
