@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALMIO_BENCH=ON >/dev/null
-cmake --build "$dir" --target display_bench images_bench audio_bench data_archive >/dev/null
+cmake --build "$dir" --target display_bench images_bench audio_bench puzzle_bench data_archive >/dev/null
 
 # Prints "ours / baseline" CPU-time ratios from Google Benchmark's console output: lines
 # whose names differ only in the _ours / _<baseline> part are paired.
@@ -31,3 +31,9 @@ KALMIO_MEDIUM="$dir/medium" "$dir/bench/images_bench" --benchmark_min_time=0.5
 
 echo "== audio: the per-tick audio step (16 channels) against the 20 ms tick, the device callback and one block's decoding against a block's 92.9 ms"
 KALMIO_MEDIUM="$dir/medium" "$dir/bench/audio_bench"
+
+echo "== puzzle: one engine tick with its frame (Factors, 100 pieces out, one dragged) as a share of the 20 ms tick"
+KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/puzzle_bench" --benchmark_min_time=0.5 | tee /tmp/puzzle_bench.$$
+awk '$1 ~ /^engine_tick_and_frame\// { t = $4; if ($5 == "ns") t /= 1000; else if ($5 == "ms") t *= 1000
+  printf "  %-28s %.1f us = %.2f %% of the 20 ms tick\n", $1, t, t / 200 }' /tmp/puzzle_bench.$$
+rm -f /tmp/puzzle_bench.$$

@@ -7,6 +7,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl1.2-dev libvorbis-dev            # the game
   libcairo2-dev fonts-dejavu-core        # the data generator
+  fonts-dejavu-extra                     # its narrow figures (DejaVu Sans Condensed)
+  libgtk-3-dev xdg-user-dirs             # setup and uninstall
+  desktop-file-utils                     # end-to-end check of the installed entries
   libgtest-dev libbenchmark-dev          # unit tests and benchmarks
   xvfb xauth xdotool imagemagick         # end-to-end tests
   libxfixes-dev                          # end-to-end check of the hidden X pointer

@@ -44,7 +44,11 @@ void input_poll();
 // The key codes the screens ask for by name, so that they need no SDL header.
 constexpr int KEY_RETURN = 13;
 constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_A = 97;
+constexpr int KEY_C = 99;
+constexpr int KEY_D = 100;
 constexpr int KEY_N = 110;
+constexpr int KEY_W = 119;
 constexpr int KEY_Y = 121;
 constexpr int KEY_KP_ENTER = 271;
 constexpr int KEY_UP = 273;

@@ -1,23 +1,12 @@
-// The puzzle table: the eleven puzzles' names, archive folders, kind flags and
-// time limits, and the order in which lists show them. A puzzle is named by
+// The puzzle table: lookups of the eleven puzzles' names, archive folders,
+// kind flags and time limits (puzzle_geometry.h holds the data), and the order
+// in which lists show them. A puzzle is named by
 // its index 0 to PUZZLE_COUNT - 1 everywhere (sessions, score tables, masks
 // with bit p = 1 << p). Constant data; any thread.
 #pragma once
 #include <cstdint>
 
-constexpr int PUZZLE_COUNT = 11;
-constexpr int PUZZLE_LIMIT_COUNT = 4;  // limit 3 is the master time
-
-// Kind flags: how a puzzle's pieces reach the player and behave on the board.
-enum : uint32_t {
-  KIND_DECK = 0x01,        // pieces wait in a face-down deck beside the board
-  KIND_KEYPAD = 0x02,      // a card's piece is revealed by typing its answer
-  KIND_BOX = 0x04,         // all pieces start laid out in a box under the board
-  KIND_NO_RETURN = 0x08,   // grabbing a piece never sends the previous one home
-  KIND_DECK_TEXT = 0x10,   // cards show the problem text, not the piece
-  KIND_LARGE_BURN = 0x20,  // burn effects use the large pictures
-  KIND_VANISH = 0x40,      // a placed piece blinks and vanishes
-};
+#include "game/puzzle/puzzle_geometry.h"
 
 // Lists (title, splash) show the puzzles in this order: row r is puzzle
 // PUZZLE_LIST_ORDER[r].

@@ -20,6 +20,7 @@
 #include "game/puzzle/puzzle_table.h"
 #include "game/records/scores.h"
 #include "game/screens/dialog.h"
+#include "game/screens/play.h"
 #include "game/screens/score.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
@@ -157,8 +158,9 @@ void exit_action(Button *, void *, int) {
 }
 
 void play_action(Button *, void *, int) {
-  if (!valid_row(title.selected_row) || !screen_available(SCREEN_PLAY)) return;
+  if (!valid_row(title.selected_row)) return;
   session_select_puzzle(game_session, PUZZLE_LIST_ORDER[title.selected_row]);
+  play_request_new_game();
   dialog_ask_name(DIALOG_NAME_THEN_PLAY);
   screen_request(SCREEN_DIALOG);
 }
@@ -211,7 +213,7 @@ void study_transition() {
 }
 
 void study_action(Button *, void *, int) {
-  if (!valid_row(title.selected_row) || !screen_available(SCREEN_STUDY)) return;
+  if (!valid_row(title.selected_row)) return;
   session_select_puzzle(game_session, PUZZLE_LIST_ORDER[title.selected_row]);
   study_transition();
   screen_request(SCREEN_STUDY);

@@ -23,6 +23,7 @@
 #include "game/images/font.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/puzzle/puzzle_state.h"
 #include "game/puzzle/puzzle_table.h"
 #include "game/records/prefs.h"
 #include "game/records/scores.h"
@@ -47,6 +48,9 @@ SDL_Thread *render_thread_handle = nullptr;
 void captions_and_sequence_step() {
   if (captions_step()) game_session->flags.fetch_xor(SESSION_DEVELOPER);
 }
+
+// The session owns the loaded puzzle's state.
+const SessionPuzzleHooks PUZZLE_HOOKS = {puzzle_state_create, puzzle_state_free};
 
 // What the screen manager calls around the screens' own handlers.
 const ScreenServices SERVICES = {
@@ -110,6 +114,7 @@ void shutdown_handler() {
   if (game_session) set_quit_signals(SIG_IGN);  // the session goes away below
   screens_unload_all();
   effects_unload();
+  puzzle_background_free();
   captions_free();
   scores_free();
   session_free(game_session);
@@ -161,6 +166,7 @@ void startup(const Screen *table) {
   start_audio();
   must(input_init());
   must(cursor_init());
+  session_set_puzzle_hooks(&PUZZLE_HOOKS);
   must((game_session = session_create()) ? 1 : -1);
   set_quit_signals(quit_on_signal);
   scores_init(puzzle_time_limit);
@@ -168,6 +174,7 @@ void startup(const Screen *table) {
   stored_remove_leftovers();
   read_last_player();
   scores_load();
+  puzzle_background_reset();
   must(effects_load());
   screens_set_table(table, &SERVICES);
   must(screens_load_all());

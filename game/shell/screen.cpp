@@ -30,6 +30,14 @@ void call(void (*handler)()) {
   if (handler) handler();
 }
 
+// Whether the row of this id has any handler: a screen whose row is empty is
+// never entered.
+bool row_has_handlers(int id) {
+  if (!manager.table || id < 0 || id >= SCREEN_COUNT) return false;
+  const Screen &row = manager.table[id];
+  return row.load || row.unload || row.input || row.draw || row.tick || row.post || row.enter || row.leave;
+}
+
 void screen_enter(int id) {
   const Screen &row = manager.table[id];
   manager.input = row.input;
@@ -64,7 +72,7 @@ void screens_unload_all() {
 }
 
 int screen_request(int id) {
-  manager.requested = id;
+  if (row_has_handlers(id)) manager.requested = id;
   return id;
 }
 
@@ -72,12 +80,6 @@ void screen_force_redraw() { manager.redraw = true; }
 int screen_current() { return manager.current; }
 int screen_requested() { return manager.requested; }
 bool screen_redraw_pending() { return manager.redraw; }
-
-bool screen_available(int id) {
-  if (!manager.table || id < 0 || id >= SCREEN_COUNT) return false;
-  const Screen &row = manager.table[id];
-  return row.load || row.unload || row.input || row.draw || row.tick || row.post || row.enter || row.leave;
-}
 
 void screen_tick_step() { call(manager.tick); }
 
@@ -104,7 +106,7 @@ void screen_draw_step() {
 void screen_switch_step() {
   call(manager.post);
   int requested = manager.requested;
-  if (requested != manager.current && screen_available(requested)) {
+  if (requested != manager.current) {
     call(manager.services->captions_stop);
     if (manager.current >= 0) call(manager.table[manager.current].leave);
     manager.current = requested;

@@ -52,15 +52,13 @@ int screens_load_all();
 // Unloads screens 0 to 6 in id order.
 void screens_unload_all();
 // Records the id as the screen to switch to in this tick's switch step; the
-// last request of a tick wins. Returns the id.
+// last request of a tick wins. An id outside the table or of a row without
+// handlers is never entered and leaves an earlier request standing. Returns the id.
 int screen_request(int id);
 // The next draw step restores the whole screen from the background first.
 void screen_force_redraw();
 int screen_current();
 int screen_requested();
-// Whether the row of this id has any handler: a screen whose row is still
-// empty is never entered, and paths that lead to it are not offered.
-bool screen_available(int id);
 bool screen_redraw_pending();
 
 // The four per-tick steps, in this order.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "game/resources/archive.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/producers.h"
+#include "tools/datagen/puzzles/puzzle_art.h"
 #include "tools/datagen/puzzles/puzzle_compose.h"
 #include "tools/datagen/puzzles/puzzle_model.h"
 
@@ -162,7 +164,7 @@ TEST(PuzzleContent, CoinsAndPrices) {
     EXPECT_EQ(items.size(), 36u);
   }
   const std::pair<int, const char *> texts[] = {
-      {1, "1\xC2\xA2"}, {76, "76\xC2\xA2"}, {100, "$1"}, {135, "$1.35"}, {205, "$2.05"}, {400, "$4"}};
+      {1, "1\xC2\xA2"}, {76, "76\xC2\xA2"}, {100, "100\xC2\xA2"}, {135, "135\xC2\xA2"}, {400, "400\xC2\xA2"}};
   for (auto [cents, text] : texts) EXPECT_EQ(money_text(cents), text);
 }
 
@@ -190,6 +192,35 @@ TEST(PuzzleContent, FractionPiecesReduceToTheirCell) {
     already_lowest += g == 1;
   }
   EXPECT_LT(already_lowest, 20) << "most pieces need simplifying";
+}
+
+TEST(PuzzleContent, FractionAnswersSpreadAndShapesStayCountable) {
+  PuzzleContent c = puzzle_content(7);
+  std::map<std::pair<int, int>, int> spaces;
+  std::set<int> denominators;
+  for (int j = 0; j < 40; ++j) {
+    const Cell &cell = c.cells[size_t(j)];
+    const Piece &piece = c.pieces[size_t(j)];
+    SCOPED_TRACE("piece " + std::to_string(j));
+    ++spaces[{cell.num, cell.den}];
+    denominators.insert(cell.den);
+    switch (piece.shape) {
+      case Shape::pie:
+        EXPECT_LE(piece.parts, 8) << "slices";
+        break;
+      case Shape::bar:
+        EXPECT_LE(piece.parts, 5) << "stripes";
+        break;
+      case Shape::grid:
+        EXPECT_LE(piece.grid_rows, 4);
+        EXPECT_LE(piece.parts / piece.grid_rows, 6);
+        break;
+    }
+  }
+  for (auto [fraction, count] : spaces)
+    EXPECT_LE(count, 3) << fraction.first << "/" << fraction.second << " answers too many spaces";
+  EXPECT_EQ(denominators, (std::set<int>{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(spaces.size(), 21u) << "every fraction in lowest terms with a denominator up to 8";
 }
 
 TEST(PuzzleContent, ClockFacesReadAsTheirCellsTime) {
@@ -560,6 +591,125 @@ TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
       if (lp.second_row_x) check(CONSUMER_RIGHT_ORDER[j], lp.second_row_x, cy, "right");
       if (lp.right_x) check(lp.first_row_label + j, lp.right_x, cy, "right");
     }
+  }
+}
+
+// ---- Readable at a glance ------------------------------------------------------
+
+namespace {
+
+// The heights of the bands of rows that hold a pixel of interest, top to
+// bottom: one band per line of text.
+std::vector<int> line_heights(const KeyedImage &img, const std::function<bool(uint32_t)> &of_interest) {
+  std::vector<int> heights;
+  int run = 0;
+  for (int y = 0; y <= img.h; ++y) {
+    bool hit = false;
+    for (int x = 0; y < img.h && x < img.w && !hit; ++x) hit = of_interest(img.px[size_t(y) * img.w + x]);
+    if (hit) {
+      ++run;
+    } else if (run > 0) {
+      heights.push_back(run);
+      run = 0;
+    }
+  }
+  return heights;
+}
+
+bool opaque(uint32_t px) { return px & 0xFF000000u; }
+bool dark(uint32_t px) { return opaque(px) && ((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) < 3 * 0x90; }
+// The digital clock's green figures, and their edges blended into the dark display.
+bool display_green(uint32_t px) { return ((px >> 8) & 0xFF) > ((px >> 16) & 0xFF) + 0x30; }
+
+double luminance(Rgb c) {
+  auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double contrast(Rgb a, Rgb b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// A colour as a 16-bit display shows it: 5, 6 and 5 bits, widened again.
+Rgb as_565(Rgb c) {
+  auto keep = [](double v, int bits) {
+    int top = int(std::lround(v * 255)) >> (8 - bits);
+    return double(top << (8 - bits) | top >> (2 * bits - 8)) / 255;
+  };
+  return {keep(c.r, 5), keep(c.g, 6), keep(c.b, 5)};
+}
+
+}  // namespace
+
+TEST(PuzzleLettering, EveryTextColourStandsOutFromItsGround) {
+  for (const TextOnGround &pair : text_colours()) {
+    EXPECT_GE(contrast(pair.text, pair.ground), 4.5) << pair.what;
+    EXPECT_GE(contrast(as_565(pair.text), as_565(pair.ground)), 4.5) << pair.what << " at 16 bits";
+  }
+}
+
+TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
+  const int READ = int(READ_PX);
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const PuzzleContent c = puzzle_content(p);
+    const std::string d = std::string("xpm/") + l.folder + "/";
+    SCOPED_TRACE(l.name);
+    for (int i = 0; i < l.label_count; ++i) {
+      if (c.labels[size_t(i)].coin) continue;
+      std::vector<int> lines = line_heights(picture(numbered(d + "board/symbols/", i + 1)), opaque);
+      ASSERT_EQ(lines.size(), 1u) << "label " << i;
+      EXPECT_GE(lines[0], READ) << "label " << c.labels[size_t(i)].text;
+    }
+    for (int j = 0; j < l.piece_count; ++j) {
+      const Piece &piece = c.pieces[size_t(j)];
+      std::vector<int> lines = line_heights(picture(numbered(d + "piece/symbols/", j + 1)), opaque);
+      SCOPED_TRACE("piece " + std::to_string(j));
+      if (piece.kind == PieceKind::number) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_GE(lines[0], READ);
+      } else if (piece.kind == PieceKind::division) {
+        ASSERT_EQ(lines.size(), 2u) << "dividend and divisor on lines of their own";
+        EXPECT_GE(lines[0], int(DIVISION_PX));
+        EXPECT_GE(lines[1], int(DIVISION_PX));
+      } else if (piece.kind == PieceKind::money) {
+        ASSERT_EQ(lines.size(), 1u);
+        // The widest price of the money board leaves one pixel less.
+        EXPECT_GE(lines[0], p == 9 ? READ - 1 : READ) << money_text(piece.value);
+      }
+    }
+    for (int j = 0; j < l.cell_count; ++j) {
+      const Cell &cell = c.cells[size_t(j)];
+      KeyedImage img = picture(numbered(d + "board/pieces/", j + 1));
+      if (cell.kind == CellKind::fraction) {
+        std::vector<int> lines = line_heights(img, dark);
+        ASSERT_EQ(lines.size(), 3u) << "numerator, bar, denominator";
+        EXPECT_GE(lines[0], READ);
+        EXPECT_GE(lines[2], READ);
+      } else if (cell.kind == CellKind::time) {
+        std::vector<int> lines = line_heights(img, display_green);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_GE(lines[0], READ) << time_text(cell.hour, cell.minute);
+      }
+    }
+  }
+}
+
+TEST_F(PuzzleMembers, CardProblemsFitInsideTheCard) {
+  // The game lays a card's problem out one symbol picture per character with
+  // a pixel after each, centred on the card; 10x10 is the widest.
+  for (int p : {1, 3}) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const std::string d = std::string("xpm/") + l.folder + "/";
+    KeyedImage card = picture(d + "deck/base.xpm");
+    std::vector<KeyedImage> symbols;
+    for (int i = 1; i <= l.deck_symbols; ++i) symbols.push_back(picture(numbered(d + "deck/symbols/", i)));
+    for (const Piece &piece : puzzle_content(p).pieces) {
+      int total = 0;
+      for (char ch : piece.text) total += symbols[size_t(ch == 'x' ? 10 : ch - '0')].w + 1;
+      // Inside the card's blue border, which is 3 pixels wide.
+      EXPECT_LE(total, card.w - 6) << piece.text;
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_GE(line_heights(symbols[size_t(i)], opaque)[0], 12) << "digit " << i;
   }
 }
 

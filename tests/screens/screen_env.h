@@ -23,6 +23,14 @@
 #include "game/shell/session.h"
 #include "tests/input/fake_input.h"
 
+// A screen table whose every row only has an enter handler, so that requests
+// are recorded; the tests call the real screens' handlers themselves.
+inline const Screen *stand_in_screens() {
+  static const Screen STAND_IN = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, [] {}, nullptr};
+  static const Screen table[SCREEN_COUNT] = {STAND_IN, STAND_IN, STAND_IN, STAND_IN, STAND_IN, STAND_IN, STAND_IN};
+  return table;
+}
+
 // Screen handlers run against the real pictures of the build's medium.
 class ScreenEnv : public ::testing::Test {
  protected:
@@ -44,11 +52,7 @@ class ScreenEnv : public ::testing::Test {
     ASSERT_EQ(captions_init(), 1);
     scores_init(puzzle_time_limit);
     scores_set_defaults();
-    // Play and study stand in as rows of their own, so that the paths leading
-    // to them are offered; every other row is the real screens' business.
-    static const Screen STAND_IN = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, [] {}, nullptr};
-    static const Screen table[SCREEN_COUNT] = {STAND_IN, {}, STAND_IN};
-    screens_set_table(table, nullptr);
+    screens_set_table(stand_in_screens(), nullptr);
     render_queue_reset();
   }
   void TearDown() override {

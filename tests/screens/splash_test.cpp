@@ -109,8 +109,7 @@ TEST_F(SplashTest, LowerButtonWipesToBlackThenLeads) {
     bool quits;
   } cases[] = {{false, SCREEN_TITLE, false}, {true, SCREEN_NONE, true}};
   for (const Case &c : cases) {
-    static const Screen no_screens[SCREEN_COUNT] = {};
-    screens_set_table(no_screens, nullptr);
+    screens_set_table(stand_in_screens(), nullptr);
     if (c.closing) splash_setup_closing();
     splash_enter();
     game_session->flags = 0;

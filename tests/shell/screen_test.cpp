@@ -127,18 +127,19 @@ TEST_F(ScreenTest, ATickRunsTheStepsInOrderAndARequestSwitchesAtItsEnd) {
   EXPECT_TRUE(take_frame().empty());
 }
 
-TEST_F(ScreenTest, AnEmptyRowIsNeverEntered) {
+TEST_F(ScreenTest, AnEmptyRowIsNeverEnteredAndKeepsTheEarlierRequest) {
   const Screen table[SCREEN_COUNT] = {{}, Recorder<1>::row(), {}, {}, {}, {}, Recorder<6>::row()};
   screens_set_table(table, &SERVICES);
   ASSERT_EQ(screens_load_all(), 1);
-  EXPECT_FALSE(screen_available(SCREEN_PLAY));
-  EXPECT_TRUE(screen_available(SCREEN_TITLE));
-  EXPECT_FALSE(screen_available(SCREEN_COUNT));
   calls.clear();
   requests_from_input = {SCREEN_PLAY};
   tick();
   EXPECT_EQ(screen_current(), SCREEN_SPLASH);  // still the splash, still ticking
   EXPECT_EQ(calls, (Calls{"6.tick", "poll", "6.input", "captions", "6.draw", "overlays", "6.post", "sound_update"}));
+  // A valid request followed in the same tick by requests that cannot be met stands.
+  requests_from_input = {SCREEN_TITLE, SCREEN_STUDY, SCREEN_COUNT, -1};
+  tick();
+  EXPECT_EQ(screen_current(), SCREEN_TITLE);
 }
 
 TEST_F(ScreenTest, RequestingTheCurrentScreenChangesNothing) {

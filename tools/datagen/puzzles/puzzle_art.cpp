@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace puzzles {
@@ -53,6 +54,61 @@ double fit_size(const std::string &text, double size, double width) {
   Canvas probe(4, 4);
   while (size > 7 && text_width(probe.cr(), text, size) > width) size -= 0.5;
   return size;
+}
+
+// ---- Numbers -------------------------------------------------------------
+
+// Every number a player reads is set in DejaVu Sans Condensed Bold: its narrow
+// figures keep two- and three-figure numbers tall on small pieces. Sizes are
+// given as the height of a figure in pixels.
+constexpr double FIGURE_EM = 0.729;  // figure height per pixel of font size
+
+void number_font(cairo_t *cr, double figure_px) {
+  cairo_select_font_face(cr, "DejaVu Sans Condensed", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, figure_px / FIGURE_EM);
+}
+
+cairo_text_extents_t number_extents(const std::string &text, double figure_px) {
+  Canvas probe(4, 4);
+  number_font(probe.cr(), figure_px);
+  cairo_text_extents_t ext;
+  cairo_text_extents(probe.cr(), text.c_str(), &ext);
+  return ext;
+}
+
+// The tallest figures, at most `want` pixels, at which every text fits `width`.
+double fit_figures(const std::vector<std::string> &texts, double want, double width) {
+  double px = want;
+  for (const std::string &text : texts)
+    while (px > 6 && number_extents(text, px).width > width) px -= 0.25;
+  return px;
+}
+
+void number_text(cairo_t *cr, const std::string &text, double figure_px, double cx, double cy, Rgb c) {
+  number_font(cr, figure_px);
+  set_colour(cr, c);
+  text_centred(cr, text, cx, cy);
+}
+
+// An amount in cents: the figures, then a smaller cent sign level with their
+// top, as on a price tag. Returns the ink width.
+constexpr double CENT_SCALE = 0.7;
+double cents_width(int cents, double figure_px) {
+  return number_extents(std::to_string(cents), figure_px).x_advance +
+         number_extents("\xC2\xA2", figure_px * CENT_SCALE).width;
+}
+
+void cents_text(cairo_t *cr, int cents, double figure_px, double cx, double cy, Rgb c) {
+  std::string figures = std::to_string(cents), cent = "\xC2\xA2";
+  cairo_text_extents_t f = number_extents(figures, figure_px), s = number_extents(cent, figure_px * CENT_SCALE);
+  double left = cx - cents_width(cents, figure_px) / 2, top = cy - f.height / 2;
+  set_colour(cr, c);
+  number_font(cr, figure_px);
+  cairo_move_to(cr, left - f.x_bearing, top - f.y_bearing);
+  cairo_show_text(cr, figures.c_str());
+  number_font(cr, figure_px * CENT_SCALE);
+  cairo_move_to(cr, left + f.x_advance - s.x_bearing, top - s.y_bearing);
+  cairo_show_text(cr, cent.c_str());
 }
 
 // ---- Knobs -------------------------------------------------------------
@@ -303,9 +359,10 @@ void draw_item(cairo_t *cr, int item, int tint, double cx, double cy, double s) 
 
 // ---- Shapes for fractions ----------------------------------------------
 
-void draw_shape(cairo_t *cr, const Piece &piece, double cx, double cy, double size) {
+// A fraction's shape filling a w x h picture. Straight dividing lines sit on
+// whole pixels so that each one shows as one sharp line to count.
+void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
   const Rgb fill = palette::orange, empty = palette::white;
-  cairo_set_line_width(cr, 1.1);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   auto part = [&](bool coloured) {
     set_colour(cr, coloured ? fill : empty);
@@ -314,7 +371,8 @@ void draw_shape(cairo_t *cr, const Piece &piece, double cx, double cy, double si
     cairo_stroke(cr);
   };
   if (piece.shape == Shape::pie) {
-    double r = size / 2 - 1;
+    double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 0.75;
+    cairo_set_line_width(cr, 1.2);
     for (int k = 0; k < piece.parts; ++k) {
       double a0 = -M_PI / 2 + 2 * M_PI * k / piece.parts, a1 = -M_PI / 2 + 2 * M_PI * (k + 1) / piece.parts;
       cairo_move_to(cr, cx, cy);
@@ -322,53 +380,59 @@ void draw_shape(cairo_t *cr, const Piece &piece, double cx, double cy, double si
       cairo_close_path(cr);
       part(k < piece.coloured);
     }
-  } else if (piece.shape == Shape::bar) {
-    double w = size + 6, h = size * 0.62, x0 = cx - w / 2, y0 = cy - h / 2;
-    for (int k = 0; k < piece.parts; ++k) {
-      cairo_rectangle(cr, x0 + w * k / piece.parts, y0, w / piece.parts, h);
-      part(k < piece.coloured);
-    }
-  } else {
-    int rows = piece.grid_rows, cols = piece.parts / rows;
-    double w = size, h = size * 0.9, x0 = cx - w / 2, y0 = cy - h / 2;
-    for (int k = 0; k < piece.parts; ++k) {
-      int r = k / cols, c = k % cols;
-      cairo_rectangle(cr, x0 + w * c / cols, y0 + h * r / rows, w / cols, h / rows);
-      part(k < piece.coloured);
-    }
+    return;
+  }
+  int rows = piece.shape == Shape::grid ? piece.grid_rows : 1, cols = piece.parts / rows;
+  // A bar is a wide strip; a grid fills the picture.
+  int bar_h = piece.shape == Shape::bar ? int(std::lround(h * 0.6)) : h - 1;
+  int top = (h - 1 - bar_h) / 2;
+  auto x_at = [&](int c) { return std::lround(double(w - 1) * c / cols) + 0.5; };
+  auto y_at = [&](int r) { return top + std::lround(double(bar_h) * r / rows) + 0.5; };
+  cairo_set_line_width(cr, 1);
+  for (int k = 0; k < piece.parts; ++k) {
+    int r = k / cols, c = k % cols;
+    cairo_rectangle(cr, x_at(c), y_at(r), x_at(c + 1) - x_at(c), y_at(r + 1) - y_at(r));
+    part(k < piece.coloured);
   }
 }
 
+// A clock face with the quarter hours numbered, a short wide hour hand and a
+// long thin minute hand in clearly different colours.
 void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double r) {
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   set_colour(cr, palette::blue);
   cairo_fill(cr);
-  cairo_arc(cr, cx, cy, r - 3, 0, 2 * M_PI);
+  double dial = r - 2.2;
+  cairo_arc(cr, cx, cy, dial, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  set_colour(cr, palette::ink);
+  const double numeral_px = 7.5;
+  static const char *NUMERALS[4] = {"12", "3", "6", "9"};
   for (int k = 0; k < 12; ++k) {
-    double a = k * M_PI / 6;
-    double inner = k % 3 == 0 ? r - 9 : r - 7;
-    cairo_move_to(cr, cx + std::sin(a) * inner, cy - std::cos(a) * inner);
-    cairo_line_to(cr, cx + std::sin(a) * (r - 4), cy - std::cos(a) * (r - 4));
-    cairo_set_line_width(cr, k % 3 == 0 ? 2.0 : 1.0);
-    cairo_stroke(cr);
+    double a = k * M_PI / 6, s = std::sin(a), c = std::cos(a);
+    if (k % 3 == 0) {
+      double at = dial - 1 - numeral_px / 2 - (k % 6 == 0 ? 0 : 1);
+      number_text(cr, NUMERALS[k / 3], numeral_px, cx + s * at, cy - c * at, colours::text);
+    } else {
+      cairo_arc(cr, cx + s * (dial - 2.2), cy - c * (dial - 2.2), 0.9, 0, 2 * M_PI);
+      set_colour(cr, colours::text);
+      cairo_fill(cr);
+    }
   }
   HandAngles hands = clock_hands(hour, minute);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  auto hand = [&](double degrees, double length, double width, Rgb c) {
+  auto hand = [&](double degrees, double length, double width, Rgb colour) {
     double a = degrees * M_PI / 180;
     cairo_move_to(cr, cx, cy);
     cairo_line_to(cr, cx + std::sin(a) * length, cy - std::cos(a) * length);
-    set_colour(cr, c);
+    set_colour(cr, colour);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
-  hand(hands.hour, r * 0.5, 3.2, palette::ink);
-  hand(hands.minute, r * 0.78, 2.0, palette::red);
-  cairo_arc(cr, cx, cy, 2.2, 0, 2 * M_PI);
-  set_colour(cr, palette::ink);
+  hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
+  hand(hands.minute, dial * 0.86, 1.6, colours::minute_hand);
+  cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
+  set_colour(cr, colours::hour_hand);
   cairo_fill(cr);
 }
 
@@ -419,49 +483,128 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c) {
   label_text(cr, l.name, size, l.board_w / 2.0, 4 + margin / 2.0, colours::frame_edge);
 
   if (!c.corner.empty())
-    label_text(cr, c.corner, 20, l.labels.row_x, l.labels.column_y, palette::red);
+    label_text(cr, c.corner, 20, l.labels.row_x, l.labels.column_y, colours::sign);
   return pic;
 }
 
-static Picture draw_label(const Label &label, int max_width, double size) {
-  if (label.coin) {
-    int d = std::min(42, max_width - 2);
-    Picture pic = make(d + 2, d + 2, EdgeRule::over(colours::frame));
-    cairo_t *cr = pic.canvas->cr();
-    double cx = (d + 2) / 2.0, r = d / 2.0;
-    Rgb metal = label.value == 1 ? rgb_hex(0xD08A4E) : label.value == 100 ? rgb_hex(0xF2C94C) : rgb_hex(0xCDD3DA);
-    cairo_arc(cr, cx, cx, r, 0, 2 * M_PI);
-    set_colour(cr, mix(metal, palette::ink, 0.4));
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cx, r - 1.5, 0, 2 * M_PI);
-    set_colour(cr, metal);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cx, r - 5, 0, 2 * M_PI);
-    set_colour(cr, mix(metal, palette::white, 0.35));
-    cairo_fill(cr);
-    double size = fit_size(label.text, d * 0.42, d - 12);
-    label_text(cr, label.text, size, cx, cx, palette::ink);
-    return pic;
+namespace {
+
+// How a coin tells itself apart besides its number: its size (a fraction of
+// the largest coin the board has room for), its metal and its edge.
+enum class CoinEdge { plain, thick, reeded };
+struct CoinLook {
+  double size;
+  Rgb metal;
+  CoinEdge edge;
+};
+// In the order of COINS: 1, 5, 10, 25, 50 and 100 cents. The sizes keep the
+// real coins' order; the silver coins each get a tint of their own.
+const CoinLook COIN_LOOKS[COIN_COUNT] = {
+    {0.82, rgb_hex(0xE3A373), CoinEdge::plain},   // copper
+    {0.88, rgb_hex(0xC9C4B8), CoinEdge::thick},   // pewter
+    {0.78, rgb_hex(0xC9DCF0), CoinEdge::reeded},  // blue silver
+    {0.93, rgb_hex(0xDDD3EF), CoinEdge::reeded},  // lavender silver
+    {1.00, rgb_hex(0xCBE6CF), CoinEdge::reeded},  // green silver
+    {0.96, rgb_hex(0xF2C94C), CoinEdge::plain},   // gold
+};
+
+const CoinLook &coin_look(int cents) {
+  for (int k = 0; k < COIN_COUNT; ++k)
+    if (COINS[k] == cents) return COIN_LOOKS[k];
+  throw std::logic_error("no such coin");
+}
+
+Picture draw_coin(int cents, int largest) {
+  const CoinLook &look = coin_look(cents);
+  int d = int(std::lround(largest * look.size));
+  Picture pic = make(d + 2, d + 2, EdgeRule::over(colours::frame));
+  cairo_t *cr = pic.canvas->cr();
+  double c = (d + 2) / 2.0, r = d / 2.0;
+  Rgb rim = mix(look.metal, palette::ink, 0.45);
+  cairo_arc(cr, c, c, r, 0, 2 * M_PI);
+  set_colour(cr, rim);
+  cairo_fill(cr);
+  double face_r = look.edge == CoinEdge::thick ? r - 2.5 : look.edge == CoinEdge::reeded ? r - 2 : r - 1.2;
+  cairo_arc(cr, c, c, face_r, 0, 2 * M_PI);
+  set_colour(cr, look.metal);
+  cairo_fill(cr);
+  if (look.edge == CoinEdge::reeded) {  // grooves across the rim
+    for (int k = 0; k < 36; ++k) {
+      double a = k * M_PI / 18;
+      cairo_move_to(cr, c + std::cos(a) * (r - 2.4), c + std::sin(a) * (r - 2.4));
+      cairo_line_to(cr, c + std::cos(a) * r, c + std::sin(a) * r);
+    }
+    set_colour(cr, look.metal);
+    cairo_set_line_width(cr, 0.9);
+    cairo_stroke(cr);
   }
-  Canvas probe(4, 4);
-  int w = int(std::ceil(text_width(probe.cr(), label.text, size))) + 4;
-  Picture pic = make(w, 18, EdgeRule::over(colours::frame));
-  label_text(pic.canvas->cr(), label.text, size, w / 2.0, 9, palette::ink);
+  // The value in figures with a small cent sign under them.
+  number_text(cr, std::to_string(cents), READ_PX, c, c - 3, colours::text);
+  number_text(cr, "\xC2\xA2", READ_PX * 0.55, c, c + 8.5, colours::text);
   return pic;
+}
+
+Picture draw_number_label(const Label &label, double figure_px) {
+  cairo_text_extents_t ext = number_extents(label.text, figure_px);
+  int w = int(std::ceil(ext.width)) + 4, h = int(std::ceil(figure_px)) + 5;
+  Picture pic = make(w, h, EdgeRule::over(colours::frame));
+  number_text(pic.canvas->cr(), label.text, figure_px, w / 2.0, h / 2.0, colours::text);
+  return pic;
+}
+
+// A symbol picture's size, by what it shows.
+struct Size {
+  int w, h;
+};
+
+// The largest symbol picture that, placed the way the game places it
+// (centred across; centred down, or 3 pixels below the top edge), keeps
+// clear of the piece's edge line and of both notches, which are drawn over it.
+Size symbol_room(const PuzzleLayout &l, bool on_top) {
+  FragmentSizes f = piece_fragment_sizes(l);
+  Size room{l.cell_w, l.cell_h};
+  auto x0 = [&] { return l.cell_w / 2 - room.w / 2; };
+  auto y0 = [&] { return on_top ? 3 : l.cell_h / 2 - room.h / 2; };
+  while (x0() < 1 || x0() + room.w - 1 >= l.cell_w - f.w[1]) --room.w;
+  while (y0() < 1 || y0() + room.h - 1 >= l.cell_h - f.h[2]) --room.h;
+  return room;
+}
+
+}  // namespace
+
+std::vector<TextOnGround> text_colours() {
+  std::vector<TextOnGround> pairs = {
+      {"numbers on pieces and cards", colours::text, colours::face},
+      {"labels around the board", colours::text, colours::frame},
+      {"fractions on spaces", colours::text, colours::space},
+      {"divisors", colours::divisor, colours::face},
+      {"prices", colours::money, colours::face},
+      {"operator signs on cards", colours::sign, colours::face},
+      {"operator sign at the board's corner", colours::sign, colours::frame},
+      {"digital clocks", colours::display, colours::text},
+      {"key digits", colours::text, colours::key},
+      {"erase key", colours::sign, colours::key},
+      {"enter key", colours::enter, colours::key},
+      {"typed digits", colours::divisor, colours::face},
+  };
+  for (int k = 0; k < COIN_COUNT; ++k) pairs.push_back({money_text(COINS[k]) + " coin", colours::text, COIN_LOOKS[k].metal});
+  return pairs;
 }
 
 std::vector<Picture> draw_labels(const PuzzleLayout &l, const PuzzleContent &c) {
-  std::map<int, double> size_for_width;  // one text size per label width limit
-  for (size_t i = 0; i < c.labels.size(); ++i) {
-    int limit = label_max_width(l, int(i));
-    double fit = fit_size(c.labels[i].text, 17, limit - 4);
-    auto it = size_for_width.find(limit);
-    size_for_width[limit] = it == size_for_width.end() ? fit : std::min(it->second, fit);
-  }
+  // Labels in one place (the row labels, the column labels) share one size:
+  // the reading size wherever the narrowest of them fits. Coins are as large
+  // as the board lets the largest one be.
+  std::map<int, std::vector<std::string>> texts_for_width;
+  for (size_t i = 0; i < c.labels.size(); ++i) texts_for_width[label_max_width(l, int(i))].push_back(c.labels[i].text);
   std::vector<Picture> out;
   for (size_t i = 0; i < c.labels.size(); ++i) {
     int limit = label_max_width(l, int(i));
-    out.push_back(draw_label(c.labels[i], limit, size_for_width[limit]));
+    if (c.labels[i].coin) {
+      out.push_back(draw_coin(c.labels[i].value, std::min(42, limit - 2)));
+    } else {
+      out.push_back(draw_number_label(c.labels[i], fit_figures(texts_for_width[limit], READ_PX, limit + 1)));
+    }
   }
   return out;
 }
@@ -471,7 +614,7 @@ Picture draw_cell(const PuzzleLayout &l, const Cell &cell) {
   KnobSize k = knob_size(l);
   Picture pic = make(w, h, EdgeRule::hard());
   cairo_t *cr = pic.canvas->cr();
-  Rgb ground = cell.kind == CellKind::band ? band_colour(cell.band) : rgb_hex(0xFFF8EA);
+  Rgb ground = cell.kind == CellKind::band ? band_colour(cell.band) : colours::space;
   fill_all(cr, ground);
   // The first row and column show as a thin seam between placed pieces.
   cairo_rectangle(cr, 0, 0, w, 1);
@@ -488,21 +631,23 @@ Picture draw_cell(const PuzzleLayout &l, const Cell &cell) {
       break;
     case CellKind::fraction: {
       std::string num = std::to_string(cell.num), den = std::to_string(cell.den);
-      label_text(cr, num, 15, cx, cy - 9, palette::ink);
-      cairo_rectangle(cr, cx - 10, cy - 1, 20, 2);
-      set_colour(cr, palette::ink);
+      double half_gap = READ_PX / 2 + 4;  // figures stand 3 pixels clear of the bar
+      number_text(cr, num, READ_PX, cx, cy - half_gap, colours::text);
+      cairo_rectangle(cr, cx - 9, cy - 1, 18, 2);
+      set_colour(cr, colours::text);
       cairo_fill(cr);
-      label_text(cr, den, 15, cx, cy + 10, palette::ink);
+      number_text(cr, den, READ_PX, cx, cy + half_gap, colours::text);
       break;
     }
     case CellKind::time: {
       // A digital display as wide as the space allows left of the knob outlines.
       double box_w = std::min(56.0, 2 * (cx - 2));
       rounded_rect_path(cr, cx - box_w / 2, cy - 13, box_w, 26, 5);
-      set_colour(cr, palette::ink);
+      set_colour(cr, colours::text);
       cairo_fill(cr);
-      std::string text = time_text(cell.hour, cell.minute);
-      label_text(cr, text, fit_size(text, 16, box_w - 6), cx, cy, rgb_hex(0x7CF29A));
+      // Every time with a two-figure hour is as wide as this one.
+      double px = fit_figures({time_text(12, 0)}, READ_PX, box_w - 6);
+      number_text(cr, time_text(cell.hour, cell.minute), px, cx, cy, colours::display);
       break;
     }
   }
@@ -524,44 +669,61 @@ Picture draw_piece_body(const PuzzleLayout &l) {
   return pic;
 }
 
-Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece) {
-  KnobSize k = knob_size(l);
-  // Room that stays clear of the bottom and right notches when centred.
-  int room_w = l.cell_w - 2 * k.depth - 2, room_h = l.cell_h - 2 * k.depth - 2;
+double piece_figures(const PuzzleLayout &l, const PuzzleContent &c) {
+  double width = symbol_room(l, false).w - 1;
+  double px = c.pieces.front().kind == PieceKind::division ? DIVISION_PX : READ_PX;
+  for (const Piece &piece : c.pieces) {
+    auto too_wide = [&](double p) {
+      switch (piece.kind) {
+        case PieceKind::number:
+          return number_extents(std::to_string(piece.value), p).width > width;
+        case PieceKind::division:
+          return std::max(number_extents(std::to_string(piece.value), p).width,
+                          number_extents("\xC3\xB7" + std::to_string(piece.divisor), p).width) > width;
+        case PieceKind::money:
+          return cents_width(piece.value, p) > width;
+        default:
+          return false;
+      }
+    };
+    while (px > 6 && too_wide(px)) px -= 0.25;
+  }
+  return px;
+}
+
+Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figure_px) {
   EdgeRule edges = EdgeRule::over(colours::face);
+  Size room = symbol_room(l, piece.kind == PieceKind::clock);
+  int text_h = std::min(room.h, int(std::ceil(figure_px)) + 6);
   switch (piece.kind) {
     case PieceKind::number: {
-      std::string text = std::to_string(piece.value);
-      double size = fit_size(text, 18, room_w);
-      Picture pic = make(room_w, std::min(room_h, 22), edges);
-      label_text(pic.canvas->cr(), text, size, room_w / 2.0, pic.canvas->height() / 2.0, palette::ink);
+      Picture pic = make(room.w, text_h, edges);
+      number_text(pic.canvas->cr(), std::to_string(piece.value), figure_px, room.w / 2.0, text_h / 2.0, colours::text);
       return pic;
     }
     case PieceKind::division: {
-      std::string top = std::to_string(piece.value), bottom = "\xC3\xB7" + std::to_string(piece.divisor);
-      Picture pic = make(room_w, room_h, edges);
+      // The dividend over the divisor with its sign, two short lines apart
+      // so that the pair never reads as a fraction.
+      Picture pic = make(room.w, room.h, edges);
       cairo_t *cr = pic.canvas->cr();
-      double size = std::min(fit_size(top, 12.5, room_w), fit_size(bottom, 12.5, room_w));
-      label_text(cr, top, size, room_w / 2.0, room_h * 0.27, palette::ink);
-      label_text(cr, bottom, size, room_w / 2.0, room_h * 0.75, palette::blue);
+      double gap = std::min(4.0, room.h - 2 * figure_px), top = (room.h - 2 * figure_px - gap) / 2;
+      number_text(cr, std::to_string(piece.value), figure_px, room.w / 2.0, top + figure_px / 2, colours::text);
+      number_text(cr, "\xC3\xB7" + std::to_string(piece.divisor), figure_px, room.w / 2.0,
+                  top + figure_px * 1.5 + gap, colours::divisor);
       return pic;
     }
     case PieceKind::money: {
-      std::string text = money_text(piece.value);
-      Picture pic = make(room_w, std::min(room_h, 26), edges);
-      label_text(pic.canvas->cr(), text, fit_size(text, 18, room_w), room_w / 2.0, pic.canvas->height() / 2.0,
-                 rgb_hex(0x2E7D32));
+      Picture pic = make(room.w, text_h, edges);
+      cents_text(pic.canvas->cr(), piece.value, figure_px, room.w / 2.0, text_h / 2.0, colours::money);
       return pic;
     }
     case PieceKind::shape: {
-      int size = std::min(room_w, room_h) + 1;
-      Picture pic = make(size + 8, size + 2, edges);
-      draw_shape(pic.canvas->cr(), piece, (size + 8) / 2.0, (size + 2) / 2.0, size);
+      Picture pic = make(room.w, room.h, edges);
+      draw_shape(pic.canvas->cr(), piece, room.w, room.h);
       return pic;
     }
     case PieceKind::clock: {
-      // Sits 3 pixels below the top edge; its bottom stays above the bottom notch.
-      int d = std::min(room_w, l.cell_h - 3 - k.depth - 3);
+      int d = std::min(room.w, room.h);
       Picture pic = make(d, d, edges);
       draw_clock(pic.canvas->cr(), piece.hour, piece.minute, d / 2.0, d / 2.0, d / 2.0 - 0.5);
       return pic;
@@ -669,10 +831,46 @@ Picture draw_deck_empty(const PuzzleLayout &l) {
   return pic;
 }
 
-Picture draw_deck_symbol(int index) {
-  std::string text = index < 10 ? std::to_string(index) : "\xC3\x97";
-  Picture pic = make(11, 16, EdgeRule::over(colours::face));
-  label_text(pic.canvas->cr(), text, 16, 5.5, 8, index < 10 ? palette::ink : palette::red);
+namespace {
+
+std::string deck_character(int index) { return index < 10 ? std::to_string(index) : "\xC3\x97"; }
+// The sign is set a little smaller than the figures: it is read, not counted.
+double deck_character_px(int index, double figure_px) { return index < 10 ? figure_px : figure_px * 0.75; }
+
+// Each symbol's ink starts on the picture's first column, so that the
+// picture is no wider than its ink.
+int deck_symbol_width(int index, double figure_px) {
+  return int(std::ceil(number_extents(deck_character(index), deck_character_px(index, figure_px)).width));
+}
+
+// Cards show their problem one symbol picture per character, each followed by
+// a pixel of space; the widest problem, 10 x 10, must fit inside the card's
+// border, which is 3 pixels wide.
+double deck_figures(const PuzzleLayout &l) {
+  const int face = l.cell_w + 2 * CARD_MARGIN - 6;
+  auto width = [](double px) {
+    int total = 0;
+    for (int index : {1, 0, 10, 1, 0}) total += deck_symbol_width(index, px) + 1;
+    return total;
+  };
+  double px = READ_PX;
+  while (px > 6 && width(px) > face) px -= 0.25;
+  return px;
+}
+
+}  // namespace
+
+Picture draw_deck_symbol(const PuzzleLayout &l, int index) {
+  double px = deck_figures(l);
+  int w = deck_symbol_width(index, px), h = int(std::ceil(px)) + 3;
+  Picture pic = make(w, h, EdgeRule::over(colours::face));
+  cairo_t *cr = pic.canvas->cr();
+  const std::string text = deck_character(index);
+  cairo_text_extents_t ext = number_extents(text, deck_character_px(index, px));
+  number_font(cr, deck_character_px(index, px));
+  set_colour(cr, index < 10 ? colours::text : colours::sign);
+  cairo_move_to(cr, -ext.x_bearing, h / 2.0 - ext.height / 2 - ext.y_bearing);
+  cairo_show_text(cr, text.c_str());
   return pic;
 }
 
@@ -718,21 +916,21 @@ Picture draw_keypad_base() {
 }
 
 Picture draw_key_symbol(int value) {
-  Picture pic = make(22, 22, EdgeRule::over(rgb_hex(0xEDE3D1)));
+  Picture pic = make(22, 22, EdgeRule::over(colours::key));
   cairo_t *cr = pic.canvas->cr();
   if (value < 10) {
-    label_text(cr, std::to_string(value), 17, 11, 11, palette::ink);
+    number_text(cr, std::to_string(value), READ_PX + 1, 11, 11, colours::text);
   } else if (value == 10) {  // erase: a left arrow
-    label_text(cr, "\xE2\x86\x90", 18, 11, 11, palette::red);
+    label_text(cr, "\xE2\x86\x90", 18, 11, 11, colours::sign);
   } else {  // enter: a tick
-    label_text(cr, "\xE2\x9C\x94", 16, 11, 11, rgb_hex(0x2E7D32));
+    label_text(cr, "\xE2\x9C\x94", 16, 11, 11, colours::enter);
   }
   return pic;
 }
 
 Picture draw_entered_digit(int digit) {
   Picture pic = make(12, 19, EdgeRule::over(colours::face));
-  label_text(pic.canvas->cr(), std::to_string(digit), 19, 6, 9.5, palette::blue);
+  number_text(pic.canvas->cr(), std::to_string(digit), READ_PX + 1, 6, 9.5, colours::divisor);
   return pic;
 }
 

@@ -3,6 +3,8 @@
 // the producer turns it into an XPM member with the edge rule it names.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tools/datagen/paint.h"
 #include "tools/datagen/puzzles/puzzle_model.h"
@@ -22,7 +24,31 @@ constexpr Rgb knob_out = rgb_hex(0x8A775B);   // edge of a loose piece's knobs
 constexpr Rgb knob_in = rgb_hex(0xB3A286);    // edge of a placed piece's knobs
 constexpr Rgb socket = rgb_hex(0x7E6C52);     // knob outlines printed on the board
 constexpr Rgb screen = rgb_hex(0xE9F1F4);     // what most pictures are shown over
+constexpr Rgb space = rgb_hex(0xFFF8EA);      // ground of a space that shows its own problem
+constexpr Rgb key = rgb_hex(0xEDE3D1);        // face of a keypad key
+// Lettering, each dark or light enough to read on every ground it is used on.
+constexpr Rgb text = palette::ink;
+constexpr Rgb divisor = rgb_hex(0x1F5FAF);    // the divisor of a division problem, typed digits
+constexpr Rgb money = rgb_hex(0x2E7D32);      // prices
+constexpr Rgb sign = rgb_hex(0xB03A2E);       // operator signs, the erase key
+constexpr Rgb enter = rgb_hex(0x1E6B25);      // the enter key's tick
+constexpr Rgb display = rgb_hex(0x7CF29A);    // a digital clock's figures, on text colour
+constexpr Rgb hour_hand = rgb_hex(0x1C2E6E);  // navy
+constexpr Rgb minute_hand = rgb_hex(0xD6312B);
 }  // namespace colours
+
+// Every colour lettering is drawn in and the ground it is drawn on, for
+// checking that each pair reads well.
+struct TextOnGround {
+  std::string what;
+  Rgb text, ground;
+};
+std::vector<TextOnGround> text_colours();
+
+// Figure heights in pixels: numbers on pieces, labels and spaces, and the
+// largest a division problem's two lines may be on its small piece.
+constexpr double READ_PX = 13;
+constexpr double DIVISION_PX = 10;
 
 using CanvasPtr = std::unique_ptr<Canvas>;
 
@@ -38,7 +64,10 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c);
 std::vector<Picture> draw_labels(const PuzzleLayout &l, const PuzzleContent &c);
 Picture draw_cell(const PuzzleLayout &l, const Cell &cell);
 Picture draw_piece_body(const PuzzleLayout &l);
-Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece);
+// The figure height every number on a puzzle's pieces shares: the reading
+// size, or less where the widest of them would not fit its piece.
+double piece_figures(const PuzzleLayout &l, const PuzzleContent &c);
+Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figure_px);
 
 // Knob fragments: set 0 = piece out, 1 = piece in, 2 = board negative,
 // 3 = board positive; edge 0..3 = top, right, bottom, left.
@@ -48,7 +77,7 @@ Picture draw_fragment(const PuzzleLayout &l, FragmentSet set, int edge);
 Picture draw_card(const PuzzleLayout &l);        // deck/base.xpm
 Picture draw_card_next();                        // deck/next.xpm: a small "next card" badge
 Picture draw_deck_empty(const PuzzleLayout &l);  // deck/over.xpm
-Picture draw_deck_symbol(int index);             // deck/symbols: "0".."9", "x"
+Picture draw_deck_symbol(const PuzzleLayout &l, int index);  // deck/symbols: "0".."9", "x"
 Picture draw_key(int index);                     // input/keys: key 0-2, next 3-5
 Picture draw_keypad_base();                      // input/base.xpm
 Picture draw_key_symbol(int value);              // input/symbols/keys: 0-9, erase, enter

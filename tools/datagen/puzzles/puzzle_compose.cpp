@@ -200,18 +200,20 @@ Frame compose_puzzle(int p, const PuzzlePictures &pics, const KeyedImage *backgr
       blit(f, pics.keypad, l.keypad_x, l.keypad_y);
       static const int VALUES[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11};
       for (int n = 0; n < 12; ++n) {
-        int kx = l.keypad_x + 3 + (n % 3) * (pics.keys[0].w + 1), ky = l.keypad_y + 3 + (n / 3) * (pics.keys[0].h + 3);
+        int kx = l.keypad_x + KEYPAD_INSET + (n % 3) * (pics.keys[0].w + KEY_GAP_X),
+            ky = l.keypad_y + KEYPAD_INSET + (n / 3) * (pics.keys[0].h + KEY_GAP_Y);
         blit(f, pics.keys[0], kx, ky);
         const KeyedImage &sym = pics.key_symbols[VALUES[n]];
         blit(f, sym, kx + pics.keys[0].w / 2 - sym.w / 2, ky + pics.keys[0].h / 2 - sym.h / 2);
       }
     }
     if (l.kind & KIND_BOX) blit(f, pics.box, l.box_x, l.box_y);
-    blit(f, pics.console[0], 730, 5);
-    blit(f, pics.console[1], 730, 35);
+    blit(f, pics.console[0], CONSOLE_X, CONSOLE_Y[0]);
+    blit(f, pics.console[1], CONSOLE_X, CONSOLE_Y[1]);
     if (l.kind & KIND_DECK) {
-      blit(f, pics.keys[3], l.deck_x - 60, l.deck_y + pics.card.h / 2 - pics.keys[3].h / 2 + 4);
-      for (int slot = 2; slot >= 0; --slot) blit(f, pics.card, l.deck_x - 2 * slot, l.deck_y + 2 * slot);
+      blit(f, pics.keys[3], l.deck_x + NEXT_BUTTON_DX, l.deck_y + pics.card.h / 2 - pics.keys[3].h / 2 + NEXT_BUTTON_DY);
+      for (int slot = 2; slot >= 0; --slot)
+        blit(f, pics.card, l.deck_x - DECK_SLOT_STEP * slot, l.deck_y + DECK_SLOT_STEP * slot);
       if (view == View::play) {
         // The top card's face: the first piece's picture, or its problem.
         const Piece &first = content.pieces[0];

@@ -10,37 +10,13 @@ namespace puzzles {
 
 namespace {
 
-constexpr uint32_t COUNT_FLAGS = KIND_BOX;
-constexpr uint32_t KEYPAD_FLAGS = KIND_DECK | KIND_KEYPAD | KIND_NO_RETURN | KIND_DECK_TEXT;
-constexpr uint32_t DIVISION_FLAGS = KIND_DECK | KIND_NO_RETURN | KIND_VANISH;
-constexpr uint32_t PICTURE_FLAGS = KIND_DECK | KIND_NO_RETURN | KIND_LARGE_BURN;
-
-// clang-format off
+// The game's geometry of each puzzle with the size of its board picture.
 const PuzzleLayout LAYOUTS[PUZZLE_COUNT] = {
-  {"Counting by 1's - 5's", "puzzle/mult_15", COUNT_FLAGS, 10, 5, 44, 34, 58, 76, 5, 100, 50, 5, 15, false,
-   -1, -1, -1, -1, -1, -1, -1, -1, 94, 295, 0, 0, 0, {57, 35, 2, 10, 0, 0, 0}, 527, 270},
-  {"Multiplication 1 - 5", "puzzle/mult2_15", KEYPAD_FLAGS, 10, 5, 44, 34, 60, 76, 50, 100, 50, 5, 15, false,
-   330, 345, 330, 390, 405, 358, 342, 358, -1, -1, 11, 0, 0, {59, 38, 2, 10, 0, 0, 0}, 529, 270},
-  {"Counting by 6's - 10's", "puzzle/mult_610", COUNT_FLAGS, 10, 5, 44, 35, 65, 77, 5, 100, 50, 5, 15, true,
-   -1, -1, -1, -1, -1, -1, -1, -1, 94, 295, 0, 0, 0, {58, 40, 4, 10, 0, 0, 0}, 534, 270},
-  {"Multiplication 6 - 10", "puzzle/mult2_610", KEYPAD_FLAGS, 10, 5, 44, 34, 60, 76, 50, 100, 50, 5, 15, false,
-   330, 345, 330, 390, 405, 358, 342, 358, -1, -1, 11, 0, 0, {58, 35, 2, 10, 0, 0, 0}, 529, 270},
-  {"Division by 1 - 5", "puzzle/div_15", DIVISION_FLAGS, 10, 5, 44, 34, 64, 80, 100, 100, 50, 5, 15, false,
-   380, 415, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {64, 39, 5, 10, 0, 0, 0}, 533, 274},
-  {"Division by 6 - 10", "puzzle/div_610", DIVISION_FLAGS, 10, 5, 44, 34, 62, 80, 100, 100, 50, 5, 15, false,
-   380, 415, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {63, 38, 4, 10, 0, 0, 0}, 531, 274},
-  {"Consumer Math", "puzzle/consumer", PICTURE_FLAGS, 6, 6, 67, 60, 76, 101, 5, 5, 36, 36, 6, false,
-   350, 495, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {66, 42, 2, 0, 523, 0, 0}, 565, 484},
-  {"Simplifying Fractions", "puzzle/fraction", PICTURE_FLAGS, 10, 4, 55, 50, 23, 45, 100, 100, 40, 40, 0, false,
-   370, 395, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 2, {0, 0, 0, 0, 0, 0, 0}, 605, 268},
-  {"Factors", "puzzle/factor", KIND_DECK | KIND_NO_RETURN, 10, 10, 44, 34, 61, 75, 5, 5, 100, 10, 10, false,
-   384, 481, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {59, 36, 2, 0, 0, 0, 0}, 530, 442},
-  {"Adding Money", "puzzle/money", 0, 6, 6, 55, 50, 77, 93, 2, 2, 36, 36, 6, false,
-   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, {61, 42, 1, 0, 0, 427, 442}, 484, 457},
-  {"Time", "puzzle/time", PICTURE_FLAGS, 8, 6, 67, 63, 16, 44, 5, 5, 48, 48, 0, false,
-   370, 476, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 2, {0, 0, 0, 0, 0, 0, 0}, 575, 443},
+    {PUZZLE_GEOMETRY[0], 527, 270},  {PUZZLE_GEOMETRY[1], 529, 270}, {PUZZLE_GEOMETRY[2], 534, 270},
+    {PUZZLE_GEOMETRY[3], 529, 270},  {PUZZLE_GEOMETRY[4], 533, 274}, {PUZZLE_GEOMETRY[5], 531, 274},
+    {PUZZLE_GEOMETRY[6], 565, 484},  {PUZZLE_GEOMETRY[7], 605, 268}, {PUZZLE_GEOMETRY[8], 530, 442},
+    {PUZZLE_GEOMETRY[9], 484, 457},  {PUZZLE_GEOMETRY[10], 575, 443},
 };
-// clang-format on
 
 // A small fixed-seed generator: the content must be the same on every run.
 struct Lcg {
@@ -83,36 +59,55 @@ void item_cells(PuzzleContent &c, uint32_t seed) {
   for (auto [item, tint] : items) c.cells.push_back({CellKind::item, 0, item, tint, 0, 0, 0, 0});
 }
 
-// Lowest-terms fractions that a child meets first. A piece splits its shape
-// into up to 12 parts, so each of these can also be shown unsimplified.
-const std::pair<int, int> FRACTIONS[] = {{1, 2}, {1, 3}, {2, 3}, {1, 4}, {3, 4}, {1, 5},
-                                         {2, 5}, {3, 5}, {4, 5}, {1, 6}, {5, 6}};
-constexpr int MAX_PARTS = 12;
+// Every fraction in lowest terms with a denominator from 2 to 8, and how
+// many spaces it takes: 40 spaces, none on more than 3, so that the answers
+// spread over the whole set instead of piling up on a few.
+struct FractionShare {
+  int num, den, spaces;
+};
+const FractionShare FRACTION_SHARES[] = {
+    {1, 2, 3}, {1, 3, 3}, {2, 3, 3}, {1, 4, 3}, {3, 4, 3}, {1, 5, 2}, {2, 5, 3}, {3, 5, 2}, {4, 5, 2}, {1, 6, 2},
+    {5, 6, 2}, {1, 7, 1}, {2, 7, 1}, {3, 7, 1}, {4, 7, 1}, {5, 7, 1}, {6, 7, 1}, {1, 8, 2}, {3, 8, 2}, {5, 8, 1},
+    {7, 8, 1}};
 
-// A grid of rows x columns for n parts, both at least 2 and as square as
-// possible; 0 when n has no such split.
+// How a shape may be cut and stay countable at piece size: a pie into at
+// most 8 slices, a bar into at most 5 stripes, a grid into at most 12 cells
+// of at most 6 columns and 4 rows.
+constexpr int MAX_PIE_PARTS = 8, MAX_BAR_PARTS = 5, MAX_GRID_PARTS = 12;
+
+// The rows of a grid of `parts` cells, both sides at least 2 and as square as
+// possible; 0 when there is no such grid.
 int grid_rows_for(int parts) {
   int best = 0;
   for (int r = 2; r * r <= parts; ++r)
-    if (parts % r == 0) best = r;
+    if (parts % r == 0 && parts / r <= 6 && r <= 4) best = r;
   return best;
+}
+
+std::vector<Shape> shapes_for(int parts) {
+  std::vector<Shape> shapes;
+  if (parts <= MAX_PIE_PARTS) shapes.push_back(Shape::pie);
+  if (parts <= MAX_BAR_PARTS) shapes.push_back(Shape::bar);
+  if (parts <= MAX_GRID_PARTS && grid_rows_for(parts) > 0) shapes.push_back(Shape::grid);
+  return shapes;
 }
 
 void fraction_content(PuzzleContent &c) {
   Lcg rng{0x5EED0007u};
-  for (int k = 0; k < 40; ++k) {
-    auto [num, den] = FRACTIONS[rng.next(sizeof FRACTIONS / sizeof FRACTIONS[0])];
-    int max_mult = MAX_PARTS / den;
-    // Most pieces show more parts than the lowest terms need, so they must be simplified.
-    int mult = max_mult == 1 ? 1 : 2 + int(rng.next(uint32_t(max_mult - 1)));
-    if (max_mult > 1 && rng.next(6) == 0) mult = 1;
+  std::vector<std::pair<int, int>> fractions;
+  for (const FractionShare &f : FRACTION_SHARES)
+    for (int k = 0; k < f.spaces; ++k) fractions.push_back({f.num, f.den});
+  shuffle(fractions, rng);
+  for (auto [num, den] : fractions) {
+    // A piece shows more parts than the lowest terms need, so that it must be
+    // simplified, except sevenths and eighths: they have no countable larger split.
+    std::vector<int> mults;
+    for (int m = 2; !shapes_for(den * m).empty(); ++m) mults.push_back(m);
+    int mult = mults.empty() ? 1 : mults[rng.next(uint32_t(mults.size()))];
     int parts = den * mult;
-    Shape shape = Shape(rng.next(3));
-    int rows = 0;
-    if (shape == Shape::grid) {
-      rows = grid_rows_for(parts);
-      if (rows == 0) shape = Shape::bar;
-    }
+    std::vector<Shape> shapes = shapes_for(parts);
+    Shape shape = shapes[rng.next(uint32_t(shapes.size()))];
+    int rows = shape == Shape::grid ? grid_rows_for(parts) : 0;
     c.cells.push_back({CellKind::fraction, 0, 0, 0, num, den, 0, 0});
     c.pieces.push_back({PieceKind::shape, 0, 0, shape, parts, num * mult, rows, 0, 0, "", 0});
   }
@@ -133,7 +128,8 @@ void time_content(PuzzleContent &c) {
 }  // namespace
 
 const int COINS[COIN_COUNT] = {1, 5, 10, 25, 50, 100};
-const int CONSUMER_RIGHT_ORDER[6] = {2, 5, 1, 4, 0, 3};
+const int CONSUMER_RIGHT_ORDER[6] = {SECOND_ROW_LABELS[0], SECOND_ROW_LABELS[1], SECOND_ROW_LABELS[2],
+                                     SECOND_ROW_LABELS[3], SECOND_ROW_LABELS[4], SECOND_ROW_LABELS[5]};
 
 const PuzzleLayout &puzzle_layout(int p) {
   if (p < 0 || p >= PUZZLE_COUNT) throw std::out_of_range("puzzle index");
@@ -180,16 +176,7 @@ int label_max_width(const PuzzleLayout &l, int index) {
   return std::min(row_room, l.cell_w);
 }
 
-std::string money_text(int cents) {
-  char text[32];
-  if (cents < 100)
-    std::snprintf(text, sizeof text, "%d\xC2\xA2", cents);
-  else if (cents % 100 == 0)
-    std::snprintf(text, sizeof text, "$%d", cents / 100);
-  else
-    std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
-  return text;
-}
+std::string money_text(int cents) { return std::to_string(cents) + "\xC2\xA2"; }
 
 PuzzleContent puzzle_content(int p) {
   const PuzzleLayout &l = puzzle_layout(p);
@@ -297,27 +284,26 @@ Rect board_rect(const PuzzleLayout &l, bool study) {
 std::vector<std::pair<int, int>> laid_out_places(const PuzzleLayout &l) {
   std::vector<std::pair<int, int>> places;
   if (l.kind & KIND_BOX) {
-    // Puzzle 2's rows touch and its deal is centred one pixel further on.
-    int x0 = l.rows_touch ? 127 : 126, y0 = l.rows_touch ? 324 : 323;
-    for (int r = 0; r < 5; ++r)
-      for (int k = 0; k < 10; ++k) places.push_back({x0 - l.cell_w / 2 + 61 * k, y0 - l.cell_h / 2 + 51 * r});
+    int x0 = l.rows_touch ? BOX_PLACE_X0_TOUCHING : BOX_PLACE_X0, y0 = l.rows_touch ? BOX_PLACE_Y0_TOUCHING : BOX_PLACE_Y0;
+    for (int r = 0; r < BOX_PLACE_ROWS; ++r)
+      for (int k = 0; k < BOX_PLACE_COLUMNS; ++k)
+        places.push_back({x0 - l.cell_w / 2 + BOX_PLACE_DX * k, y0 - l.cell_h / 2 + BOX_PLACE_DY * r});
   } else if (!(l.kind & KIND_DECK)) {
-    for (int x : {18, 86})
-      for (int m = 0; m < 6; ++m) places.push_back({x, 100 + 70 * m});
-    for (int x : {655, 723})
-      for (int m = 0; m < 6; ++m) places.push_back({x, 100 + 70 * m});
-    for (int y : {485, 545})
-      for (int m = 0; m < 6; ++m) places.push_back({180 + 77 * m, y});
+    for (int x : AROUND_COLUMN_X)
+      for (int m = 0; m < AROUND_PER_LINE; ++m) places.push_back({x, AROUND_COLUMN_Y0 + AROUND_COLUMN_DY * m});
+    for (int y : AROUND_ROW_Y)
+      for (int m = 0; m < AROUND_PER_LINE; ++m) places.push_back({AROUND_ROW_X0 + AROUND_ROW_DX * m, y});
   }
   return places;
 }
 
 std::vector<Rect> play_furniture(const PuzzleLayout &l) {
-  std::vector<Rect> out = {{730, 5, CONSOLE_W, CONSOLE_H}, {730, 35, CONSOLE_W, CONSOLE_H}};
+  std::vector<Rect> out = {{CONSOLE_X, CONSOLE_Y[0], CONSOLE_W, CONSOLE_H}, {CONSOLE_X, CONSOLE_Y[1], CONSOLE_W, CONSOLE_H}};
   int card_w = l.cell_w + 2 * CARD_MARGIN, card_h = l.cell_h + 2 * CARD_MARGIN;
   if (l.kind & KIND_DECK) {
-    for (int slot = 0; slot < 3; ++slot) out.push_back({l.deck_x - 2 * slot, l.deck_y + 2 * slot, card_w, card_h});
-    out.push_back({l.deck_x - 60, l.deck_y + card_h / 2 - NEXT_H / 2 + 4, NEXT_W, NEXT_H});
+    for (int slot = 0; slot < 3; ++slot)
+      out.push_back({l.deck_x - DECK_SLOT_STEP * slot, l.deck_y + DECK_SLOT_STEP * slot, card_w, card_h});
+    out.push_back({l.deck_x + NEXT_BUTTON_DX, l.deck_y + card_h / 2 - NEXT_H / 2 + NEXT_BUTTON_DY, NEXT_W, NEXT_H});
   }
   if (l.kind & KIND_KEYPAD) out.push_back({l.keypad_x, l.keypad_y, KEYPAD_W, KEYPAD_H});
   if (l.kind & KIND_BOX) out.push_back({l.box_x, l.box_y, BOX_W, BOX_H});

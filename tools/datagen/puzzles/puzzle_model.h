@@ -9,49 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "game/puzzle/puzzle_geometry.h"
+
 namespace puzzles {
 
-constexpr int PUZZLE_COUNT = 11;
+// The game's puzzle table: positions, sizes, counts and kinds come from
+// there, so the pictures are drawn for exactly the places the game uses.
+using ::PUZZLE_COUNT;
+using ::KIND_DECK;
+using ::KIND_KEYPAD;
+using ::KIND_BOX;
+using ::KIND_NO_RETURN;
+using ::KIND_DECK_TEXT;
+using ::KIND_LARGE_BURN;
+using ::KIND_VANISH;
+using ::LabelPlacement;
 
-// Kind flags, with the values the game uses.
-constexpr uint32_t KIND_DECK = 0x01;
-constexpr uint32_t KIND_KEYPAD = 0x02;
-constexpr uint32_t KIND_BOX = 0x04;
-constexpr uint32_t KIND_NO_RETURN = 0x08;
-constexpr uint32_t KIND_DECK_TEXT = 0x10;
-constexpr uint32_t KIND_LARGE_BURN = 0x20;
-constexpr uint32_t KIND_VANISH = 0x40;
-
-// Where the label pictures go around the grid (board coordinates, centres).
-struct LabelPlacement {
-  int column_y;         // A: centre line of the column labels; 0 = no labels
-  int row_x;            // B: centre of the row labels
-  int row_dy;           // C: extra vertical shift of the row labels
-  int first_row_label;  // picture index of row 0's label
-  int second_row_x;     // a second row-label column (consumer maths), 0 = none
-  int bottom_y;         // column labels again along the bottom (money), 0 = none
-  int right_x;          // row labels again down the right (money), 0 = none
-};
-
-// The constants the game's configuration sets, plus the board picture's size,
-// which is ours to choose.
-struct PuzzleLayout {
-  const char *name;
-  const char *folder;  // archive folder under xpm/
-  uint32_t kind;
-  int columns, rows;
-  int cell_w, cell_h;
-  int origin_x, origin_y;  // top-left of cell (0, 0) on the board
-  int top_play, top_study;
-  int piece_count, cell_count, label_count;
-  bool rows_touch;  // rows are not separated by a grid line
-  int deck_x, deck_y;      // -1 when there is no deck
-  int keypad_x, keypad_y;  // -1 when there is no keypad
-  int answer_x, answer_y, answer_to_x, answer_to_y;
-  int box_x, box_y;  // -1 when there is no box
-  int deck_symbols;
-  int card_dx, card_dy;
-  LabelPlacement labels;
+// A puzzle's geometry plus the board picture's size, which is ours to choose.
+struct PuzzleLayout : PuzzleGeometry {
   int board_w, board_h;
 };
 
@@ -90,9 +65,11 @@ int label_max_width(const PuzzleLayout &l, int index);
 // Coins in cents, label pictures 0 to 5 of the money puzzles.
 constexpr int COIN_COUNT = 6;
 extern const int COINS[COIN_COUNT];
-// Consumer maths shows the coins again down the right in this picture order.
+// Consumer maths shows the coins again down the right in this picture order
+// (the game's SECOND_ROW_LABELS).
 extern const int CONSUMER_RIGHT_ORDER[6];
-std::string money_text(int cents);  // "5¢", "$1", "$1.35"
+// Every amount in cents ("5¢", "100¢", "135¢"), so that all read alike.
+std::string money_text(int cents);
 
 struct Label {
   std::string text;  // what the picture shows
@@ -142,10 +119,10 @@ std::string time_text(int hour, int minute);  // "3:05"
 int gcd(int a, int b);
 
 // Sizes of the pictures around the board, which the layout must make room for.
-constexpr int CARD_MARGIN = 4;  // a card is its piece plus this much on every side
+constexpr int CARD_MARGIN = CARD_INSET;  // a card is its piece plus this much on every side
 constexpr int KEY_W = 40, KEY_H = 34;
 constexpr int NEXT_W = 52, NEXT_H = 30;
-constexpr int KEYPAD_W = 3 + 3 * (KEY_W + 1) + 2, KEYPAD_H = 3 + 4 * (KEY_H + 3);
+constexpr int KEYPAD_W = KEYPAD_INSET + 3 * (KEY_W + KEY_GAP_X) + 2, KEYPAD_H = KEYPAD_INSET + 4 * (KEY_H + KEY_GAP_Y);
 constexpr int BOX_W = 616, BOX_H = 256;
 constexpr int CONSOLE_W = 62, CONSOLE_H = 26;
 

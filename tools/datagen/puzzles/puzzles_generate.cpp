@@ -45,7 +45,8 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
   if (l.kind & (KIND_DECK | KIND_KEYPAD)) pics.keys = add_set(members, dir + "input/keys/", 6, draw_key);
   if (l.kind & KIND_DECK) {
     if (l.kind & KIND_DECK_TEXT)
-      pics.deck_symbols = add_set(members, dir + "deck/symbols/", l.deck_symbols, draw_deck_symbol);
+      pics.deck_symbols = add_set(members, dir + "deck/symbols/", l.deck_symbols,
+                                  [&](int i) { return draw_deck_symbol(l, i); });
     pics.card = add_picture(members, dir + "deck/base.xpm", draw_card(l));
     add_picture(members, dir + "deck/next.xpm", draw_card_next());
     add_picture(members, dir + "deck/over.xpm", draw_deck_empty(l));
@@ -65,8 +66,9 @@ PuzzlePictures generate_puzzle(MemberSet &members, int p) {
   std::vector<Picture> labels = draw_labels(l, c);
   pics.labels = add_set(members, dir + "board/symbols/", l.label_count,
                         [&](int i) { return std::move(labels[size_t(i)]); });
+  const double figures = piece_figures(l, c);
   pics.symbols = add_set(members, dir + "piece/symbols/", l.piece_count,
-                         [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)]); });
+                         [&](int i) { return draw_piece_symbol(l, c.pieces[size_t(i)], figures); });
   pics.cells = add_set(members, dir + "board/pieces/", l.cell_count,
                        [&](int i) { return draw_cell(l, c.cells[size_t(i)]); });
   pics.console = add_set(members, dir + "console/", 6, draw_console);
@@ -123,6 +125,16 @@ void write_frame_png(const Frame &f, const std::string &path) {
     for (int x = 0; x < f.w; ++x) reinterpret_cast<uint32_t *>(data + y * stride)[x] = 0xFF000000u | f.px[size_t(y) * f.w + x];
   cairo_surface_mark_dirty(s);
   if (!canvas_write_png(canvas, path)) throw std::runtime_error("cannot write " + path);
+}
+
+// The frame as a 16-bit screen shows it: every channel cut to 5, 6 and 5 bits
+// and widened again the way the display unpacks it.
+Frame as_16bit(Frame f) {
+  for (uint32_t &v : f.px) {
+    uint32_t r = (v >> 19) & 0x1F, g = (v >> 10) & 0x3F, b = (v >> 3) & 0x1F;
+    v = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+  }
+  return f;
 }
 
 // Every small picture of a puzzle side by side, for checking their sizes and edges.
@@ -182,9 +194,13 @@ void puzzles_generate(MemberSet &members, const DatagenOptions &options) {
       std::snprintf(prefix, sizeof prefix, "/puzzle%02d_", p);
       std::string base = options.sheets_dir + prefix;
       write_frame_png(compose_puzzle(p, pics, background, View::empty_board, false), base + "1_board.png");
-      write_frame_png(compose_loose_pieces(p, pics), base + "2_pieces.png");
+      Frame pieces = compose_loose_pieces(p, pics);
+      write_frame_png(pieces, base + "2_pieces.png");
+      write_frame_png(as_16bit(pieces), base + "2_pieces_16bit.png");
       write_frame_png(compose_puzzle(p, pics, background, View::solved, false), base + "3_solved.png");
-      write_frame_png(compose_puzzle(p, pics, background, View::play, false), base + "4_play.png");
+      Frame play = compose_puzzle(p, pics, background, View::play, false);
+      write_frame_png(play, base + "4_play.png");
+      write_frame_png(as_16bit(play), base + "4_play_16bit.png");
       write_frame_png(compose_parts(pics), base + "5_parts.png");
     }
   }

@@ -1,0 +1,14 @@
+// The GTK 3 front ends: the "Kalmio - Setup" and "Uninstall Kalmio" dialogs
+// with their message boxes and the copy's progress window. Call after
+// gtk_init_check() succeeded; each runs until its dialog closes.
+#pragma once
+#include <string>
+
+#include "installer/install.h"
+#include "installer/removal.h"
+
+// Returns 0 when the game was installed, 1 when the dialog was cancelled.
+int gtk_setup_run(const InstallChoice &initial, const InstallSource &source);
+
+// Returns 0 when the uninstall ran, 1 when cancelled.
+int gtk_uninstall_run(const RemovalPlaces &places);

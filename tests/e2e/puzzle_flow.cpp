@@ -1,0 +1,166 @@
+// End-to-end helpers for the puzzle screens.
+#include "tests/e2e/puzzle_flow.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2e {
+
+namespace {
+
+std::string numbered(const std::string &prefix, int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03d.xpm", n);
+  return prefix + name;
+}
+
+// The splash panel's Continue button and the colour of the panel.
+constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
+const Rgb PANEL_CREAM = {248, 244, 224};
+
+}  // namespace
+
+PuzzleArt::PuzzleArt(const ArchiveFile &archive, int puzzle) : puzzle_(puzzle) {
+  const std::string folder = std::string(geometry().folder) + "/";
+  board_ = archive.picture(folder + "board/base.xpm");
+  body_ = archive.picture(folder + "piece/base.xpm");
+  for (int j = 1; j <= geometry().piece_count; ++j)
+    symbols_.push_back(archive.picture(numbered(folder + "piece/symbols/", j)));
+  for (int j = 1; j <= geometry().cell_count; ++j)
+    cells_.push_back(archive.picture(numbered(folder + "board/pieces/", j)));
+  ok_ = board_.ok() && body_.ok();
+  for (const Picture &p : symbols_) ok_ = ok_ && p.ok();
+  for (const Picture &p : cells_) ok_ = ok_ && p.ok();
+}
+
+const Picture &PuzzleArt::cell_picture(int column, int row) const {
+  // One picture per row where there are as many pictures as rows, else one per cell.
+  int index = geometry().cell_count == geometry().rows ? row : row * geometry().columns + column;
+  return cells_[size_t(index)];
+}
+
+bool PuzzleArt::unique(int piece) const {
+  for (int j = 0; j < piece_count(); ++j)
+    if (j != piece && symbols_[size_t(j)].same_as(symbols_[size_t(piece)])) return false;
+  return true;
+}
+
+Point PuzzleArt::cell(int column, int row, bool study) const {
+  const PuzzleGeometry &g = geometry();
+  int pitch = g.rows_touch ? g.cell_h : g.cell_h + 1;
+  return {board_x() + g.origin_x + column * (g.cell_w + 1), board_y(study) + g.origin_y + row * pitch};
+}
+
+Point PuzzleArt::placed(int piece, bool study) const {
+  Point c = cell(piece % geometry().columns, piece / geometry().columns, study);
+  return {c.x + 1, c.y + 1};
+}
+
+Point PuzzleArt::symbol_offset(int piece) const {
+  const Picture &s = symbol(piece);
+  bool on_top = puzzle_ == 10;  // the clock's time sits at the top of its piece
+  return {body_.width / 2 - s.width / 2, on_top ? 3 : body_.height / 2 - s.height / 2};
+}
+
+std::vector<Point> PuzzleArt::find_piece(const Screenshot &shot, int piece, int left, int top, int w, int h) const {
+  std::vector<Point> pieces;
+  Point offset = symbol_offset(piece);
+  for (Point p : find_picture(shot, symbol(piece), left + offset.x, top + offset.y, w, h))
+    pieces.push_back({p.x - offset.x, p.y - offset.y});
+  return pieces;
+}
+
+bool PuzzleArt::shown_placed(const Screenshot &shot, int piece, bool study) const {
+  Point at = placed(piece, study);
+  Point offset = symbol_offset(piece);
+  return match_share(shot, symbol(piece), at.x + offset.x, at.y + offset.y) > 0.97;
+}
+
+double PuzzleArt::board_share(const Screenshot &shot, int x, int y) const {
+  const PuzzleGeometry &g = geometry();
+  int rows = (g.labels.column_y > 0 ? g.labels.column_y : g.origin_y) - 20;
+  return match_share_rows(shot, board_, x, y, 0, rows, 12);
+}
+
+PuzzleRun::PuzzleRun(Medium &medium, int depth, const std::vector<std::string> &env)
+    : medium_(medium), x_(depth), game_(x_, medium.bin("kalmio"), env) {}
+
+bool PuzzleRun::started() { return x_.ok() && game_.started() && game_.wait_window(); }
+
+bool PuzzleRun::title_shown() {
+  Screenshot s = shot("title");
+  return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
+         s.count_near(650, 150, 110, 20, PANEL_CREAM) == 0;
+}
+
+bool PuzzleRun::reach_title() {
+  if (!started()) return false;
+  if (!wait_until([&] { return shot("splash").count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 8000))
+    return false;
+  click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
+  return wait_until([&] { return title_shown(); }, 5000);
+}
+
+void PuzzleRun::pick(int puzzle) {
+  int row = 0;
+  while (PUZZLE_LIST_ORDER[row] != puzzle) ++row;
+  click(100, 130 + 35 * row + 17);
+  sleep_ms(500);  // the preview slides in and the column grows
+}
+
+void PuzzleRun::play(int puzzle, const std::string &name) {
+  pick(puzzle);
+  click(COLUMN_X, PLAY_Y);
+  sleep_ms(1000);  // the name question drops in and settles
+  for (char c : name) e2e::key(x_, std::string(1, c));
+  e2e::key(x_, "Return");
+  sleep_ms(800);
+}
+
+void PuzzleRun::study(int puzzle) {
+  pick(puzzle);
+  click(COLUMN_X, STUDY_Y);
+  sleep_ms(1500);  // the transition reveals twice
+}
+
+void PuzzleRun::click(int px, int py) {
+  e2e::click(x_, px, py);
+  e2e::move(x_, AWAY_X, AWAY_Y);
+}
+
+void PuzzleRun::key(const std::string &name) { e2e::key(x_, name); }
+
+void PuzzleRun::drag(Point from, Point to) {
+  e2e::move(x_, from.x, from.y);
+  sleep_ms(100);
+  button_down(x_);
+  sleep_ms(100);
+  constexpr int STEPS = 8;
+  for (int i = 1; i <= STEPS; ++i) {
+    e2e::move(x_, from.x + (to.x - from.x) * i / STEPS, from.y + (to.y - from.y) * i / STEPS);
+    sleep_ms(40);
+  }
+  sleep_ms(100);
+  button_up(x_);
+  sleep_ms(100);
+  e2e::move(x_, AWAY_X, AWAY_Y);
+  sleep_ms(100);
+}
+
+void PuzzleRun::quit_from_title() { click(TITLE_QUIT_X, TITLE_QUIT_Y); }
+
+// Named after the display too, so that tests running side by side keep their own files.
+Screenshot PuzzleRun::shot(const std::string &name) { return screenshot(x_, "x" + x_.display().substr(1) + "_" + name); }
+
+int changed_pixels(const Screenshot &a, const Screenshot &b, int left, int top, int w, int h, int tolerance) {
+  int count = 0;
+  for (int y = top; y < top + h; ++y)
+    for (int x = left; x < left + w; ++x) {
+      Rgb p = a.at(x, y), q = b.at(x, y);
+      if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
+        ++count;
+    }
+  return count;
+}
+
+}  // namespace e2e
