@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,12 +82,47 @@ void must(int result) {
   exit(EXIT_SDL_FAILED);
 }
 
+// SDL falls back on a text-mode video driver (the game drawn as characters in
+// the terminal) when no graphical display opens. Such a driver runs only when
+// SDL_VIDEODRIVER names it.
+void refuse_text_mode_video() {
+  char name[32];
+  if (!SDL_VideoDriverName(name, sizeof name)) return;
+  if (strcmp(name, "caca") != 0 && strcmp(name, "aalib") != 0) return;
+  const char *requested = getenv("SDL_VIDEODRIVER");
+  if (requested && strcmp(requested, name) == 0) return;
+  SDL_Quit();
+  const char *display = getenv("DISPLAY");
+  fprintf(stderr, "Fatal Error: no graphical display could be opened (%s%s)\n", display ? "DISPLAY=" : "DISPLAY is not set",
+          display ? display : "");
+  exit(EXIT_SDL_FAILED);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the game the way its Quit buttons do: the
+// handler only sets the quit bit, so the loop finishes its tick and the game
+// saves and exits normally. A second signal while it saves changes nothing.
+constexpr int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the quit bit is set from a signal handler");
+
+void quit_on_signal(int) { game_session->flags.fetch_or(SESSION_QUIT); }
+
+// Until the session exists there is nothing to save: the signals keep their
+// default action (SDL_Init turns two of them into events the game never reads).
+void set_quit_signals(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : QUIT_SIGNALS) sigaction(signal, &action, nullptr);
+}
+
 // Releases everything in the reverse order of start-up; each step tolerates a
 // subsystem that never started. Runs once, at process exit.
 void shutdown_handler() {
   static bool entered = false;
   if (entered) return;
   entered = true;
+  if (game_session) set_quit_signals(SIG_IGN);  // the session goes away below
   screens_unload_all();
   effects_unload();
   puzzle_background_free();
@@ -149,6 +186,8 @@ void read_last_player() {
 
 void startup(const Screen *table) {
   if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
+  set_quit_signals(SIG_DFL);
+  refuse_text_mode_video();
   atexit(shutdown_handler);
   srand(static_cast<unsigned>(time(nullptr)));
   error_log_set_path("errorlog.log");
@@ -165,8 +204,10 @@ void startup(const Screen *table) {
   must(cursor_init());
   session_set_puzzle_hooks(&PUZZLE_HOOKS);
   must((game_session = session_create()) ? 1 : -1);
+  set_quit_signals(quit_on_signal);
   scores_init(puzzle_time_limit);
   must(captions_init());
+  stored_remove_leftovers();
   read_last_player();
   scores_load();
   puzzle_background_reset();

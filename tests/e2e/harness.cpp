@@ -174,7 +174,13 @@ Game::Game(const XServer &x, const std::string &program, const std::vector<std::
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
-    for (const std::string &entry : extra_env) putenv(strdup(entry.c_str()));
+    // "NAME=value" sets a variable, a bare "NAME" removes it.
+    for (const std::string &entry : extra_env) {
+      if (entry.find('=') == std::string::npos)
+        unsetenv(entry.c_str());
+      else
+        putenv(strdup(entry.c_str()));
+    }
     // Started from elsewhere on purpose: the game finds its own folder.
     if (chdir("/") != 0) _exit(126);
     std::vector<char *> argv = {const_cast<char *>(program.c_str())};
@@ -197,9 +203,11 @@ bool Game::running() {
   return true;
 }
 
+bool Game::signal(int number) { return pid_ > 0 && ::kill(pid_, number) == 0; }
+
 void Game::kill() {
   if (pid_ > 0) {
-    // SDL turns SIGTERM into a quit event that the game ignores.
+    // At once: SIGTERM would let the game save first.
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;

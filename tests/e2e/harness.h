@@ -65,8 +65,8 @@ class Medium {
 
 // A game program started under the server with the arguments: its own
 // session, stdin from /dev/null, output to <medium>/bin/output.txt,
-// SDL_AUDIODRIVER=dummy plus any "NAME=value" entries of extra_env. Killed
-// when the object goes if it still runs.
+// SDL_AUDIODRIVER=dummy plus any "NAME=value" entries of extra_env (a bare
+// "NAME" removes the variable). Killed when the object goes if it still runs.
 class Game {
  public:
   Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env = {},
@@ -80,6 +80,8 @@ class Game {
   // The exit status (0 to 255) once the program ends, or -1 on timeout.
   int wait_exit(int timeout_ms);
   bool running();
+  // Sends the signal to the program; true when it was sent.
+  bool signal(int number);
   void kill();
   // Everything the program wrote to standard output and standard error.
   std::string output() const;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/archive_picture.h"
+#include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST(Spine, TheGameOpensItsWindowAndKeepsRunning) {
   // By now the splash has drawn its panel: the window shows its pixels.
   e2e::Screenshot shot = e2e::screenshot(x, "spine_running");
   ASSERT_TRUE(shot.ok());
-  e2e::Picture panel = e2e::archive_picture(medium.data("data.dar"), "xpm/splash/010.xpm");
+  e2e::Picture panel = e2e::ArchiveFile(medium.data("data.dar")).picture("splash/010.xpm");
   ASSERT_TRUE(panel.ok());
-  EXPECT_GT(e2e::shown_share(shot, panel, 234, 145), 0.95);
+  EXPECT_GT(e2e::match_share(shot, panel, 234, 145), 0.95);
 }
 
 TEST(Spine, AMissingArchiveEndsStartUpWithMinusOne) {
