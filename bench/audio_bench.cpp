@@ -84,7 +84,7 @@ void BM_SoundUpdateTick16Playing(benchmark::State &state) {
     return;
   }
   for (int i = 0; i < AUDIO_CHANNELS; i++) sound_play(SOUND_PUZZLE_COMPLETE);
-  sound_update();  // the start: 32 blocks each, measured separately below
+  for (int i = 0; i < AUDIO_QUEUE_BLOCKS; i++) sound_update();  // the starts and the filling, untimed
   double debt_ms = 0, total = 0, worst = 0;
   for (auto _ : state) {
     for (debt_ms += TICK_MS; debt_ms >= BLOCK_MS; debt_ms -= BLOCK_MS) audio_mix_channels(BLOCK);
@@ -103,8 +103,8 @@ void BM_SoundUpdateTick16Playing(benchmark::State &state) {
 }
 BENCHMARK(BM_SoundUpdateTick16Playing)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
-// The tick in which a 3-second effect starts: it is decoded 32 blocks ahead
-// at once (the audio lock is held meanwhile).
+// The tick in which a 3-second effect starts (the audio lock is held
+// meanwhile): its first blocks are decoded, the rest over the following ticks.
 void BM_SoundUpdateTickStartingOne(benchmark::State &state) {
   if (!bench_archive().archive || audio_mixer_open(BLOCK) < 0) {
     state.SkipWithError("no fixture");
@@ -231,11 +231,11 @@ void BM_DecodeOneBlockGameEffects(benchmark::State &state) {
 }
 BENCHMARK(BM_DecodeOneBlockGameEffects)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The game's own effects all fit the 32-block queue, so each is decoded whole
-// in the tick it starts. With sixteen of them playing, a tick only counts,
-// checks and retires channels: timed here without the ticks that start one
-// (channels that end are restarted in an untimed step). Also the cost of the
-// tick that starts one effect, for each of the fifteen in turn.
+// The game's own effects with sixteen of them playing: a tick decodes a block
+// ahead for the channels still filling their queue, counts, checks and retires
+// channels; timed here without the ticks that start one (channels that end
+// are restarted in an untimed step). Also the cost of the tick that starts
+// one effect, for each of the fifteen in turn.
 Archive *open_game_archive(benchmark::State &state) {
   const char *medium = getenv("KALMIO_MEDIUM");
   const std::string path = std::string(medium ? medium : "") + "/data/data.dar";

@@ -1,32 +1,39 @@
-// The keyed draw of typical sprites against SDL 1.2's own colour-keyed RLE
-// blit of the same pixels, and the full-screen restore against memcpy, at 16
-// and 32 bits per pixel. scripts/bench.sh prints the ratios.
+// The keyed draw of the game's own pictures against SDL 1.2's colour-keyed
+// RLE blit of the same pixels, and the restores of one typical frame against
+// copying the same rows with memcpy, at 16 and 32 bits per pixel.
+// scripts/bench.sh prints the ratios (names differ only in _ours / _<baseline>).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "game/base/error_log.h"
 #include "game/display/draw.h"
 #include "game/display/video.h"
 #include "game/images/image.h"
+#include "game/images/xpm.h"
+#include "game/resources/archive.h"
 
 namespace {
 
-// A sprite whose opaque part is an ellipse filling `fill` of its box (so the
-// rest, the corners, is transparent), in the current display format.
-Image *make_sprite(int w, int h, double radius_scale) {
-  Image *image = image_new(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      double dx = (x + 0.5 - w / 2.0) / (w / 2.0 * radius_scale), dy = (y + 0.5 - h / 2.0) / (h / 2.0 * radius_scale);
-      unsigned char *p = image->pixels + (static_cast<size_t>(y) * w + x) * video.bytes_per_pixel;
-      if (dx * dx + dy * dy <= 1.0) pixel_pack(p, static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 90);
-      else pixel_pack(p, 0xEA, 0x00, 0x8A);
-    }
-  image_build_runs(image);
-  return image;
-}
+// Shapes as the game draws them, from the build's archive: several opaque
+// runs per row, holes, anti-aliased edges blended on the key colour.
+struct Shape {
+  const char *label;
+  const char *member;  // under xpm/; none: the plain rectangle
+};
+const Shape SHAPES[] = {
+    {"rectangle", nullptr},
+    {"piece_body", "puzzle/factor/piece/base.xpm"},
+    {"knob", "puzzle/factor/piece/fragments/out/002.xpm"},
+    {"glyph", "font/normal/g.xpm"},
+    {"cursor", "control/mouse/001/001.xpm"},
+    {"button", "splash/004.xpm"},
+};
 
 void set_up(int bits) {
   video_shutdown();
@@ -34,6 +41,17 @@ void set_up(int bits) {
   draw_select_primitives();
   color_key_init();
 }
+
+// A 100 x 60 opaque rectangle in the current display format.
+Image *make_rectangle() {
+  Image *image = image_new(100, 60);
+  for (int i = 0; i < 100 * 60; i++)
+    pixel_pack(image->pixels + static_cast<size_t>(i) * video.bytes_per_pixel, static_cast<uint8_t>(i), 90, 200);
+  image_build_runs(image);
+  return image;
+}
+
+Image *load_shape(const Shape &shape) { return shape.member ? xpm_load(shape.member) : make_rectangle(); }
 
 SDL_Surface *surface_like(int w, int h, int bits, const void *pixels) {
   SDL_Surface *s = bits == 16 ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0)
@@ -45,35 +63,35 @@ SDL_Surface *surface_like(int w, int h, int bits, const void *pixels) {
   return s;
 }
 
-// Draws the sprite at 40 places spread over the screen per iteration.
+// Each iteration draws the picture at 40 places spread over the screen.
 constexpr int PLACES = 40;
-int place_x(int i) { return (i * 97) % 700; }
-int place_y(int i) { return (i * 53) % 500; }
+int place_x(int i, int w) { return (i * 97) % (SCREEN_WIDTH - w); }
+int place_y(int i, int h) { return (i * 53) % (SCREEN_HEIGHT - h); }
 
-void keyed_ours(benchmark::State &state) {
-  const int bits = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+void keyed_ours(benchmark::State &state, int bits, const Shape *shape) {
   set_up(bits);
-  Image *sprite = make_sprite(w, h, w == h ? 0.7979 : 1.0);  // about 50 % or 20 % transparent
+  Image *image = load_shape(*shape);
+  if (!image) return state.SkipWithError("picture missing from the archive");
   for (auto _ : state) {
-    for (int i = 0; i < PLACES; i++) draw_image(sprite, place_x(i), place_y(i));
+    for (int i = 0; i < PLACES; i++) draw_image(image, place_x(i, image->width), place_y(i, image->height));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * PLACES);
-  image_free(sprite);
+  image_free(image);
 }
 
-void keyed_sdl(benchmark::State &state) {
-  const int bits = static_cast<int>(state.range(0)), w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+void keyed_sdl(benchmark::State &state, int bits, const Shape *shape) {
   set_up(bits);
-  Image *sprite = make_sprite(w, h, w == h ? 0.7979 : 1.0);
+  Image *image = load_shape(*shape);
+  if (!image) return state.SkipWithError("picture missing from the archive");
   SDL_Surface *screen = surface_like(SCREEN_WIDTH, SCREEN_HEIGHT, bits, nullptr);
-  SDL_Surface *source = surface_like(w, h, bits, sprite->pixels);
+  SDL_Surface *source = surface_like(image->width, image->height, bits, image->pixels);
   SDL_SetColorKey(source, SDL_SRCCOLORKEY | SDL_RLEACCEL, video.key_pixel);
   SDL_Rect first = {0, 0, 0, 0};
   SDL_BlitSurface(source, nullptr, screen, &first);  // builds the RLE form once
   for (auto _ : state) {
     for (int i = 0; i < PLACES; i++) {
-      SDL_Rect at = {static_cast<Sint16>(place_x(i)), static_cast<Sint16>(place_y(i)), 0, 0};
+      SDL_Rect at = {static_cast<Sint16>(place_x(i, image->width)), static_cast<Sint16>(place_y(i, image->height)), 0, 0};
       SDL_BlitSurface(source, nullptr, screen, &at);
     }
     benchmark::ClobberMemory();
@@ -81,41 +99,76 @@ void keyed_sdl(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * PLACES);
   SDL_FreeSurface(source);
   SDL_FreeSurface(screen);
-  image_free(sprite);
+  image_free(image);
 }
 
-void restore_ours(benchmark::State &state) {
-  set_up(static_cast<int>(state.range(0)));
+// What one tick of a busy screen restores: 20 areas from 20 x 20 to 200 x 40
+// at scattered places.
+struct Area {
+  int x, y, w, h;
+};
+std::vector<Area> tick_areas() {
+  std::vector<Area> areas;
+  for (int i = 0; i < 20; i++) {
+    const int w = 20 + (i * 37) % 181, h = 20 + (i * 11) % 21;
+    areas.push_back({(i * 131) % (SCREEN_WIDTH - w), (i * 89) % (SCREEN_HEIGHT - h), w, h});
+  }
+  return areas;
+}
+
+size_t area_bytes(const std::vector<Area> &areas) {
+  size_t bytes = 0;
+  for (const Area &a : areas) bytes += static_cast<size_t>(a.w) * a.h * video.bytes_per_pixel;
+  return bytes;
+}
+
+void restore_ours(benchmark::State &state, int bits) {
+  set_up(bits);
+  const std::vector<Area> areas = tick_areas();
   for (auto _ : state) {
-    draw_restore(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (const Area &a : areas) draw_restore(a.x, a.y, a.w, a.h);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * SCREEN_WIDTH * SCREEN_HEIGHT * video.bytes_per_pixel);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * area_bytes(areas)));
 }
 
-void restore_memcpy(benchmark::State &state) {
-  set_up(static_cast<int>(state.range(0)));
-  const size_t bytes = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel;
+void restore_memcpy(benchmark::State &state, int bits) {
+  set_up(bits);
+  const std::vector<Area> areas = tick_areas();
+  const size_t stride = static_cast<size_t>(SCREEN_WIDTH) * video.bytes_per_pixel;
   for (auto _ : state) {
-    memcpy(video.screen_pixels, video.background_frame, bytes);
+    for (const Area &a : areas) {
+      const size_t offset = static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * video.bytes_per_pixel;
+      const size_t bytes = static_cast<size_t>(a.w) * video.bytes_per_pixel;
+      for (int row = 0; row < a.h; row++)
+        memcpy(video.screen_pixels + offset + row * stride, video.background_frame + offset + row * stride, bytes);
+    }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * area_bytes(areas)));
 }
-
-void sprite_args(benchmark::internal::Benchmark *b) {
-  for (int bits : {16, 32}) {
-    b->Args({bits, 44, 34});
-    b->Args({bits, 100, 100});
-  }
-  b->ArgNames({"bpp", "w", "h"});
-}
-
-BENCHMARK(keyed_ours)->Apply(sprite_args);
-BENCHMARK(keyed_sdl)->Apply(sprite_args);
-BENCHMARK(restore_ours)->Arg(16)->Arg(32)->ArgName("bpp");
-BENCHMARK(restore_memcpy)->Arg(16)->Arg(32)->ArgName("bpp");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  error_log_set_mode(0);
+  const char *medium = std::getenv("KALMIO_MEDIUM");
+  const std::string archive_path = std::string(medium ? medium : KALMIO_BENCH_MEDIUM) + "/data/data.dar";
+  Archive *archive = file_archive_create(archive_path.c_str());
+  if (!archive) std::fprintf(stderr, "no archive at %s: only the rectangle is measured\n", archive_path.c_str());
+  for (int bits : {16, 32}) {
+    for (const Shape &shape : SHAPES) {
+      const std::string suffix = std::string(shape.label) + "_" + std::to_string(bits);
+      benchmark::RegisterBenchmark(("keyed_ours/" + suffix).c_str(), keyed_ours, bits, &shape);
+      benchmark::RegisterBenchmark(("keyed_sdl/" + suffix).c_str(), keyed_sdl, bits, &shape);
+    }
+    const std::string depth = "tick_" + std::to_string(bits);
+    benchmark::RegisterBenchmark(("restore_ours/" + depth).c_str(), restore_ours, bits);
+    benchmark::RegisterBenchmark(("restore_memcpy/" + depth).c_str(), restore_memcpy, bits);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  video_shutdown();
+  file_archive_free(archive);
+  return 0;
+}

@@ -167,22 +167,27 @@ void BM_XpmLoadMemory(benchmark::State &state) {
 }
 BENCHMARK(BM_XpmLoadMemory)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
-// SDL_image's XPM reader on the same bytes; with range 16 the surface is
-// then converted to RGB565, the display format our loader produces.
+// The display format our loader writes: RGB565, or B, G, R, 0 bytes.
+SDL_PixelFormat display_format(int depth) {
+  SDL_PixelFormat f{};
+  f.BitsPerPixel = static_cast<Uint8>(depth);
+  f.BytesPerPixel = static_cast<Uint8>(depth / 8);
+  f.Aloss = 8;
+  if (depth == 16) {
+    f.Rshift = 11, f.Gshift = 5, f.Rmask = 0xF800, f.Gmask = 0x07E0, f.Bmask = 0x001F;
+    f.Rloss = 3, f.Gloss = 2, f.Bloss = 3;
+  } else {
+    f.Rshift = 16, f.Gshift = 8, f.Rmask = 0xFF0000, f.Gmask = 0x00FF00, f.Bmask = 0x0000FF;
+  }
+  return f;
+}
+
+// SDL_image's XPM reader on the same bytes, then the conversion into the same
+// display format our loader produces (what SDL_DisplayFormat does). Our
+// loader also builds the run lists; this side builds nothing like them.
 void BM_SdlImageXpm(benchmark::State &state) {
   const int depth = static_cast<int>(state.range(0));
-  SDL_PixelFormat rgb565{};
-  rgb565.BitsPerPixel = 16;
-  rgb565.BytesPerPixel = 2;
-  rgb565.Rshift = 11;
-  rgb565.Gshift = 5;
-  rgb565.Rmask = 0xF800;
-  rgb565.Gmask = 0x07E0;
-  rgb565.Bmask = 0x001F;
-  rgb565.Rloss = 3;
-  rgb565.Gloss = 2;
-  rgb565.Bloss = 3;
-  rgb565.Aloss = 8;
+  SDL_PixelFormat format = display_format(depth);
   for (auto _ : state) {
     for (const Member &m : fixture().pictures) {
       SDL_Surface *surface = IMG_LoadXPM_RW(SDL_RWFromConstMem(m.data.data(), static_cast<int>(m.data.size())));
@@ -190,16 +195,14 @@ void BM_SdlImageXpm(benchmark::State &state) {
         state.SkipWithError(IMG_GetError());
         break;
       }
-      if (depth == 16) {
-        SDL_Surface *converted = SDL_ConvertSurface(surface, &rgb565, SDL_SWSURFACE);
-        SDL_FreeSurface(converted);
-      }
+      SDL_Surface *converted = SDL_ConvertSurface(surface, &format, SDL_SWSURFACE);
+      SDL_FreeSurface(converted);
       SDL_FreeSurface(surface);
     }
   }
   finish(state);
 }
-BENCHMARK(BM_SdlImageXpm)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlImageXpm)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's CPU time per iteration so that the ratios can be printed
 // (CPU time, because the machine is shared and wall time is noisy).
@@ -230,9 +233,9 @@ int main(int argc, char **argv) {
       std::printf("  %-22s / %-18s = %.2f\n", ours, theirs, a->second / b->second);
   };
   ratio("BM_XpmLoadMemory/16", "BM_SdlImageXpm/16");
-  ratio("BM_XpmLoadMemory/32", "BM_SdlImageXpm/0");
+  ratio("BM_XpmLoadMemory/32", "BM_SdlImageXpm/32");
   ratio("BM_XpmLoadArchive/16", "BM_SdlImageXpm/16");
-  ratio("BM_XpmLoadArchive/32", "BM_SdlImageXpm/0");
+  ratio("BM_XpmLoadArchive/32", "BM_SdlImageXpm/32");
   video_shutdown();
   return 0;
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-bench}
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALMIO_BENCH=ON >/dev/null
-cmake --build "$dir" --target display_bench images_bench audio_bench puzzle_bench data_archive >/dev/null
+cmake --build "$dir" --target display_bench scale_bench images_bench audio_bench puzzle_bench data_archive >/dev/null
 
 # Prints "ours / baseline" CPU-time ratios from Google Benchmark's console output: lines
 # whose names differ only in the _ours / _<baseline> part are paired.
@@ -20,11 +20,21 @@ ratios() {
     END { for (n in o) if (n in b) printf "  %-28s %s / %s = %.2f\n", n, ours, base, o[n] / b[n] }'
 }
 
-echo "== display: keyed draw and full-screen restore"
-SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
+echo "== display: keyed draw of the archive's pictures against SDL's RLE blit, a tick's restores against memcpy"
+KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
 ratios keyed_ours keyed_sdl </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$
+
+echo "== display: the whole frame scaled into a full screen, against memcpy of the bytes written"
+"$dir/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_filter=scale_ | tee /tmp/scale_bench.$$
+ratios scale_ours scale_memcpy </tmp/scale_bench.$$ | sort
+rm -f /tmp/scale_bench.$$
+echo "== display: a whole-screen update in full screen on a 1920x1080 X screen (the tick is 20 ms)"
+for depth in 24 16; do
+  xvfb-run -a -s "-screen 0 1920x1080x$depth -noreset" \
+    "$dir/bench/scale_bench" --benchmark_min_time=0.5 --benchmark_filter=present_full_screen
+done
 
 echo "== images: XPM loading against SDL_image (CPU time; pictures of the build's archive)"
 KALMIO_MEDIUM="$dir/medium" "$dir/bench/images_bench" --benchmark_min_time=0.5

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libbenchmark-dev          # unit tests and benchmarks
   xvfb xauth xdotool imagemagick         # end-to-end tests
   libxfixes-dev                          # end-to-end check of the hidden X pointer
+  libsdl1.2-compat                       # the second SDL 1.2 runtime the end-to-end tests run on
+  evilwm x11-xserver-utils x11-utils     # full screen tests: a window manager, xrandr, xprop
   clang libclang-rt-14-dev               # sanitizers and fuzzing
   libsdl-image1.2-dev                    # benchmark baseline only
 )

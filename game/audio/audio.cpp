@@ -35,6 +35,17 @@ void mixer_close() {
   state.audio_enabled = 0;
 }
 
+// Blocks a playing channel decodes in one audio step. Decoding is spread over
+// ticks so that starting an effect never makes a tick long: a channel first
+// gets DECODE_START_BLOCKS, enough to play from without a gap, then one block
+// a tick, while the device takes one block every 93 ms (four to five ticks).
+constexpr int DECODE_START_BLOCKS = 2;
+int blocks_to_decode(int queued) {
+  const int room = AUDIO_QUEUE_BLOCKS - queued;
+  const int step = queued < DECODE_START_BLOCKS ? DECODE_START_BLOCKS - queued : 1;
+  return room < step ? room : step;
+}
+
 }  // namespace
 
 AudioState &audio_state() { return state; }
@@ -171,7 +182,7 @@ void sound_update() {
       continue;
     }
     // A full queue is simply up to date; only a failed decode ends the channel.
-    const int wanted = AUDIO_QUEUE_BLOCKS - channel.chunks->count;
+    const int wanted = blocks_to_decode(channel.chunks->count);
     if (wanted > 0 && channel_decode(&channel, wanted) < 0) channel_stop(&channel);
   }
   if (state.device_open) SDL_UnlockAudio();

@@ -83,39 +83,41 @@ bool image_guard(const Image *image, int x, int y) {
 
 const Area SCREEN_AREA = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
-// Copies one opaque run: short runs (a few pixels at a sprite's edge) with
-// inline moves, which beat a library call; longer ones with memcpy's vector moves.
+template <int N>
+inline void move_bytes(unsigned char *d, const unsigned char *s) {
+  unsigned char v[N];
+  memcpy(v, s, N);
+  memcpy(d, v, N);
+}
+
+// Copies one opaque run (an even number of bytes). Runs up to 64 bytes, most
+// of a sprite's, take two fixed-size moves that may overlap in the middle
+// instead of a loop or a library call; longer ones take memcpy's vector moves.
 inline void copy_run(unsigned char *d, const unsigned char *s, int n) {
-  if (n >= 32) {
+  if (n > 64) {
     memcpy(d, s, n);
-    return;
-  }
-  while (n >= 8) {
-    uint64_t v;
-    memcpy(&v, s, 8);
-    memcpy(d, &v, 8);
-    d += 8;
-    s += 8;
-    n -= 8;
-  }
-  if (n >= 4) {
-    uint32_t v;
-    memcpy(&v, s, 4);
-    memcpy(d, &v, 4);
-    d += 4;
-    s += 4;
-    n -= 4;
-  }
-  if (n >= 2) {
-    uint16_t v;
-    memcpy(&v, s, 2);
-    memcpy(d, &v, 2);
+  } else if (n >= 32) {
+    move_bytes<32>(d, s);
+    move_bytes<32>(d + n - 32, s + n - 32);
+  } else if (n >= 16) {
+    move_bytes<16>(d, s);
+    move_bytes<16>(d + n - 16, s + n - 16);
+  } else if (n >= 8) {
+    move_bytes<8>(d, s);
+    move_bytes<8>(d + n - 8, s + n - 8);
+  } else if (n >= 4) {
+    move_bytes<4>(d, s);
+    move_bytes<4>(d + n - 4, s + n - 4);
+  } else if (n >= 2) {
+    move_bytes<2>(d, s);
   }
 }
 
 // The common case of a picture wholly on the screen: no clipping per run.
-void keyed_unclipped(unsigned char *target, const Image *image, int x, int y, int bpp) {
-  const int stride = SCREEN_WIDTH * bpp;
+template <int BPP>
+void keyed_unclipped(unsigned char *target, const Image *image, int x, int y) {
+  constexpr int bpp = BPP;
+  constexpr int stride = SCREEN_WIDTH * bpp;
   const long source_stride = static_cast<long>(image->width) * bpp;
   const int32_t *r = image->runs;
   const int32_t *end = image->runs + image->run_count;
@@ -123,23 +125,26 @@ void keyed_unclipped(unsigned char *target, const Image *image, int x, int y, in
   const unsigned char *src_row = image->pixels;
   unsigned char *d = dst_row;
   const unsigned char *s = src_row;
-  bool copy = false;
-  for (; r < end; r++) {
-    int32_t n = *r;
+  // Each row is pairs of a transparent and an opaque run, up to its marker.
+  while (r < end) {
+    int32_t n = *r++;
     if (n >= 0) {
-      if (copy) copy_run(d, s, n);
       d += n;
       s += n;
-      copy = !copy;
-    } else if (n == RUN_END_OF_ROW) {
-      dst_row += stride;
-      src_row += source_stride;
-      d = dst_row;
-      s = src_row;
-      copy = false;
-    } else {
-      return;
+      if (r == end) return;
+      n = *r++;
+      if (n >= 0) {
+        copy_run(d, s, n);
+        d += n;
+        s += n;
+        continue;
+      }
     }
+    if (n != RUN_END_OF_ROW) return;
+    dst_row += stride;
+    src_row += source_stride;
+    d = dst_row;
+    s = src_row;
   }
 }
 
@@ -147,7 +152,7 @@ template <int BPP>
 void keyed(unsigned char *target, const Image *image, int x, int y) {
   if (image && image->runs && image->pixels && x >= 0 && y >= 0 && x + image->width <= SCREEN_WIDTH &&
       y + image->height <= SCREEN_HEIGHT) {
-    keyed_unclipped(target, image, x, y, BPP);
+    keyed_unclipped<BPP>(target, image, x, y);
     return;
   }
   walk_runs<BPP>(target, image, x, y, SCREEN_AREA, copy_run);
@@ -520,6 +525,31 @@ void draw_execute_buffer(const unsigned char *bytes, int used) {
     executor(bytes + offset + 1);
     offset += 1 + size;
   }
+}
+
+bool draw_buffer_repeatable(const unsigned char *bytes, int used) {
+  int offset = 0;
+  while (offset < used) {
+    const int kind = bytes[offset];
+    const int size = record_size(kind);
+    if (size < 0 || offset + 1 + size > used) return false;
+    switch (kind) {
+      case CMD_DRAW:
+      case CMD_RESTORE:
+      case CMD_DRAW_CLIPPED:
+      case CMD_FILL:
+      case CMD_FRAME:
+      case CMD_LINE:
+        break;
+      case CMD_GLYPH:
+        if (read_record<GlyphCommand>(bytes + offset + 1).to_background) return false;
+        break;
+      default:
+        return false;
+    }
+    offset += 1 + size;
+  }
+  return true;
 }
 
 void draw_image(const Image *image, int x, int y) {

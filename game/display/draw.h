@@ -94,6 +94,11 @@ void draw_set_executor(int kind, CommandExecutor executor);
 // Runs the commands of one buffer in order: render thread under screen_mutex
 // (or a test). Stops at a kind without an executor, since its length is unknown.
 void draw_execute_buffer(const unsigned char *bytes, int used);
+// True when every command of the buffer sets screen pixels to values that do
+// not depend on the screen (restores, keyed draws, fills, outlines, lines,
+// glyphs onto the screen) and none writes the background: running such a
+// buffer a second time leaves the screen as the first run left it.
+bool draw_buffer_repeatable(const unsigned char *bytes, int used);
 
 // The routines behind the executors, for the executors of other modules and
 // for screens that draw while the render thread is paused (render_pause).

@@ -14,6 +14,19 @@ DirtyList dirty_list = {nullptr, 0, 0};
 
 namespace {
 
+// What the window shows: the frame's pixels as last sent (black until
+// dirty_rects_window_shows_frame says otherwise, like a new window).
+struct ShownFrame {
+  unsigned char *pixels;
+  size_t bytes;
+};
+ShownFrame shown = {nullptr, 0};
+
+// Two areas are sent as one when their union holds at most this many pixels
+// more than both together: one request for both costs less than the extra
+// pixels it carries.
+constexpr long JOIN_SLACK_PIXELS = 64 * 64;
+
 // Record sizes of the reserved kinds, which nothing queues (kept so that
 // every kind number has a length).
 constexpr int RESERVED_4 = 4, RESERVED_16 = 16, RESERVED_20 = 20, RESERVED_24 = 24, RESERVED_28 = 28;
@@ -87,7 +100,11 @@ int record_size(int kind) {
 
 void render_queue_add(int kind, const void *record) {
   append(&render_queue.buffers[render_queue.current.load()], kind, record);
-  render_queue.render_pending.store(1);
+  render_queue_mark_pending();
+}
+
+void render_queue_mark_pending() {
+  if (render_queue.render_pending.exchange(1) == 0 && video.frame_ready) SDL_CondSignal(video.frame_ready);
 }
 
 void render_queue_add_next(int kind, const void *record) {
@@ -163,13 +180,80 @@ void dirty_rect_add(int x, int y, int w, int h) {
 }
 
 void dirty_rects_flush() {
-  static_assert(sizeof(SDL_Rect) == sizeof(DirtyRect), "DirtyRect is an SDL_Rect");
-  if (video.screen_surface && dirty_list.count > 0)
-    SDL_UpdateRects(video.screen_surface, dirty_list.count, reinterpret_cast<SDL_Rect *>(dirty_list.rects));
+  if (video.screen_surface && dirty_list.count > 0) {
+    dirty_rects_keep_changed();
+    dirty_rects_join_close();
+    video_present(dirty_list.rects, dirty_list.count);
+  }
   dirty_list.count = 0;
+}
+
+void dirty_rects_keep_changed() {
+  const size_t bytes = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel;
+  if (!video.screen_pixels || bytes == 0) return;
+  if (shown.bytes != bytes) {
+    unsigned char *copy = static_cast<unsigned char *>(realloc(shown.pixels, bytes));
+    if (!copy) return;  // without the copy every listed area is sent
+    memset(copy, 0, bytes);
+    shown = {copy, bytes};
+  }
+  const int shift = video.pixel_shift;
+  for (int i = 0; i < dirty_list.count;) {
+    DirtyRect &e = dirty_list.rects[i];
+    const size_t row_bytes = static_cast<size_t>(e.w) << shift;
+    auto at = [&](int row) { return (static_cast<size_t>(row) * SCREEN_WIDTH + e.x) << shift; };
+    int first = e.y, last = e.y + e.h - 1;
+    while (first <= last && memcmp(video.screen_pixels + at(first), shown.pixels + at(first), row_bytes) == 0) first++;
+    while (last > first && memcmp(video.screen_pixels + at(last), shown.pixels + at(last), row_bytes) == 0) last--;
+    if (first > last) {
+      e = dirty_list.rects[--dirty_list.count];
+      continue;
+    }
+    for (int row = first; row <= last; row++) memcpy(shown.pixels + at(row), video.screen_pixels + at(row), row_bytes);
+    e.y = static_cast<int16_t>(first);
+    e.h = static_cast<uint16_t>(last - first + 1);
+    i++;
+  }
+}
+
+void dirty_rects_join_close() {
+  auto area = [](long w, long h) { return w * h; };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (int i = 0; i < dirty_list.count && !joined; i++)
+      for (int j = i + 1; j < dirty_list.count && !joined; j++) {
+        DirtyRect &a = dirty_list.rects[i];
+        const DirtyRect &b = dirty_list.rects[j];
+        const int left = a.x < b.x ? a.x : b.x, top = a.y < b.y ? a.y : b.y;
+        const int right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+        const int bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+        if (area(right - left, bottom - top) > area(a.w, a.h) + area(b.w, b.h) + JOIN_SLACK_PIXELS) continue;
+        a = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<uint16_t>(right - left),
+             static_cast<uint16_t>(bottom - top)};
+        dirty_list.rects[j] = dirty_list.rects[--dirty_list.count];
+        joined = true;
+      }
+  }
+}
+
+void dirty_rects_window_shows_frame() {
+  const size_t bytes = static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel;
+  if (!video.screen_pixels || bytes == 0) return;
+  if (shown.bytes != bytes) {
+    unsigned char *copy = static_cast<unsigned char *>(realloc(shown.pixels, bytes));
+    if (!copy) {
+      free(shown.pixels);
+      shown = {nullptr, 0};
+      return;
+    }
+    shown = {copy, bytes};
+  }
+  memcpy(shown.pixels, video.screen_pixels, bytes);
 }
 
 void dirty_rects_free() {
   free(dirty_list.rects);
   dirty_list = {nullptr, 0, 0};
+  free(shown.pixels);
+  shown = {nullptr, 0};
 }

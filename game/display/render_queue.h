@@ -42,9 +42,12 @@ extern RenderQueue render_queue;
 extern DirtyList dirty_list;
 
 // Main thread, inside the draw step, holding frame_mutex. Appends the command
-// (record_size(kind) bytes read from record) to the current buffer and sets
-// render_pending; on allocation failure logs "Out of memory\n" and drops it.
+// (record_size(kind) bytes read from record) to the current buffer and marks
+// it pending; on allocation failure logs "Out of memory\n" and drops it.
 void render_queue_add(int kind, const void *record);
+// Holding frame_mutex: sets render_pending and, on its first setting, wakes
+// the render thread waiting on frame_ready.
+void render_queue_mark_pending();
 // The same on the other buffer, i.e. at the start of the following frame;
 // render_pending is left alone.
 void render_queue_add_next(int kind, const void *record);
@@ -71,7 +74,18 @@ int record_size(int kind);
 // are dropped, and a near-duplicate (overlapping, corners and sizes within 10
 // pixels) grows the entry to the union instead of adding a second one.
 void dirty_rect_add(int x, int y, int w, int h);
-// Sends the listed areas to the window (when there is one) and empties the list.
+// Shows the listed areas of the frame on the screen (video_present) and
+// empties the list: only their rows whose pixels differ from what the window
+// shows, with close areas joined (dirty_rects_keep_changed, dirty_rects_join_close).
 void dirty_rects_flush();
-// Frees the list's memory.
+// Drops the listed areas whose pixels equal what was last sent, trims the
+// others to their first and last changed rows and records them as sent.
+void dirty_rects_keep_changed();
+// Replaces two listed areas by their union wherever that adds few pixels,
+// so many small updates reach the window as few requests.
+void dirty_rects_join_close();
+// A video mode was set and the whole frame shown on it: from then on an area
+// counts as changed where it differs from the frame as it is now.
+void dirty_rects_window_shows_frame();
+// Frees the list's memory and the copy of what the window shows.
 void dirty_rects_free();

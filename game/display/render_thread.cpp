@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -13,25 +16,53 @@ namespace {
 
 std::atomic<int> stop_requested{0};
 
-// SDL_MUSTLOCK without the macro's old-style casts.
-bool surface_must_lock(const SDL_Surface *surface) {
-  return surface && (surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0);
+// How long the waiting thread goes without looking at the quit bit.
+constexpr uint32_t QUIT_CHECK_MS = 100;
+
+// The last frame run, while running it again could not change the screen
+// (draw_buffer_repeatable). The main thread queues the same frame tick after
+// tick on a still screen; such a frame is neither run nor sent again. Under
+// screen_mutex; forgotten when a paused thread hands the screen to the main
+// thread, which may change the screen and the background.
+struct LastFrame {
+  unsigned char *bytes;
+  int used;
+  bool repeatable;
+};
+LastFrame last_frame = {nullptr, 0, false};
+
+bool frame_repeats(const unsigned char *bytes, int used) {
+  return last_frame.repeatable && last_frame.used == used && memcmp(last_frame.bytes, bytes, used) == 0;
+}
+
+void remember_frame(const unsigned char *bytes, int used) {
+  last_frame.repeatable = false;
+  if (!draw_buffer_repeatable(bytes, used)) return;
+  unsigned char *copy = static_cast<unsigned char *>(realloc(last_frame.bytes, used));
+  if (!copy) return;
+  memcpy(copy, bytes, used);
+  last_frame = {copy, used, true};
 }
 
 }  // namespace
 
 int render_thread(void *data) {
   const std::atomic<uint32_t> *session_flags = static_cast<const std::atomic<uint32_t> *>(data);
+  auto quit_requested = [session_flags] {
+    return session_flags ? (session_flags->load() & 1u) != 0 : stop_requested.load() != 0;
+  };
   SDL_mutexP(video.frame_mutex);
   render_running.store(1);
   render_queue.render_idle.store(1);
   SDL_mutexV(video.frame_mutex);
   for (;;) {
-    uint32_t start = SDL_GetTicks();
-
     CommandBuffer *taken = nullptr;
     int taken_used = 0;
     SDL_mutexP(video.frame_mutex);
+    // Sleeps until a frame is queued. The quit bit may be set where nothing
+    // can signal (a signal handler), hence the timeout.
+    while (!render_queue.render_pending.load() && !quit_requested())
+      SDL_CondWaitTimeout(video.frame_ready, video.frame_mutex, QUIT_CHECK_MS);
     if (render_queue.render_pending.load()) {
       render_queue.render_pending.store(0);
       int current = render_queue.current.load();
@@ -47,11 +78,11 @@ int render_thread(void *data) {
     // 1 again: the main thread appends only while it sees the thread idle, and
     // its appends for the next frame go to the other buffer.
     SDL_mutexP(video.screen_mutex);
-    if (taken && taken_used > 0) {
-      bool lock = surface_must_lock(video.screen_surface);
-      if (lock) SDL_LockSurface(video.screen_surface);
+    // Commands draw into the game's own frame; the flush copies what changed
+    // to the screen.
+    if (taken && taken_used > 0 && !frame_repeats(taken->bytes, taken_used)) {
       draw_execute_buffer(taken->bytes, taken_used);
-      if (lock) SDL_UnlockSurface(video.screen_surface);
+      remember_frame(taken->bytes, taken_used);
     }
     dirty_rects_flush();
     SDL_mutexV(video.screen_mutex);
@@ -60,18 +91,28 @@ int render_thread(void *data) {
     render_queue.render_idle.store(1);
     SDL_mutexV(video.frame_mutex);
 
-    bool quit = session_flags ? (session_flags->load() & 1u) != 0 : stop_requested.load() != 0;
-    if (quit) {
+    if (quit_requested()) {
+      SDL_mutexP(video.screen_mutex);
+      free(last_frame.bytes);
+      last_frame = {nullptr, 0, false};
+      SDL_mutexV(video.screen_mutex);
       stop_requested.store(0);
       render_running.store(0);
       return 1;
     }
-    int wait = static_cast<int>(start + 5 - SDL_GetTicks());
-    if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait));
   }
 }
 
-void render_thread_stop() { stop_requested.store(1); }
+void render_thread_stop() {
+  stop_requested.store(1);
+  render_thread_wake();
+}
+
+void render_thread_wake() {
+  SDL_mutexP(video.frame_mutex);
+  SDL_CondSignal(video.frame_ready);
+  SDL_mutexV(video.frame_mutex);
+}
 
 void render_pause(int frames) {
   if (!render_running.load()) return;
@@ -79,7 +120,7 @@ void render_pause(int frames) {
     if (i > 0) {
       SDL_mutexV(video.screen_mutex);
       SDL_mutexP(video.frame_mutex);
-      render_queue.render_pending.store(1);
+      render_queue_mark_pending();
       SDL_mutexV(video.frame_mutex);
     }
     SDL_mutexP(video.screen_mutex);
@@ -89,6 +130,7 @@ void render_pause(int frames) {
       SDL_mutexP(video.screen_mutex);
     }
   }
+  last_frame.repeatable = false;
 }
 
 void render_resume() {

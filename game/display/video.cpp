@@ -12,7 +12,7 @@
 #include "game/display/render_thread.h"
 
 VideoState video = {VIDEO_FULLSCREEN, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
-                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr};
+                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr, ScreenScale{}, 0, 0, false, nullptr};
 
 namespace {
 
@@ -81,14 +81,84 @@ int video_set_depth(int bits_per_pixel) {
   return 1;
 }
 
+// The game's own 800 x 600 frame, black; what the screen shows is copied from it.
+int video_allocate_frame() {
+  free(video.owned_screen);
+  video.owned_screen =
+      static_cast<unsigned char *>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, video.bytes_per_pixel));
+  video.screen_pixels = video.owned_screen;
+  if (!video.owned_screen) {
+    error_log_out_of_memory();
+    return -1;
+  }
+  return 1;
+}
+
+// sdl12-compat (reporting versions from 1.2.50 on) shows an 800 x 600 full
+// screen scaled to the desktop without a mode switch; classic SDL 1.2 would
+// switch the monitor to 800 x 600, so there the game opens the desktop's size
+// and scales by itself. The desktop's size can only be read before the first
+// mode is set.
+void video_read_desktop() {
+  const SDL_version *linked = SDL_Linked_Version();
+  video.runtime_scales = linked && SDL_VERSIONNUM(linked->major, linked->minor, linked->patch) >= SDL_VERSIONNUM(1, 2, 50);
+  const SDL_VideoInfo *info = SDL_GetVideoInfo();
+  if (!info || video.desktop_width > 0) return;
+  video.desktop_width = info->current_w > 0 ? info->current_w : 0;
+  video.desktop_height = info->current_h > 0 ? info->current_h : 0;
+}
+
+// The real screen for a mode: a full screen we scale ourselves has the
+// desktop's size, anything else 800 x 600.
+SDL_Surface *video_open_surface(uint32_t flags, int bits_per_pixel) {
+  int width = SCREEN_WIDTH, height = SCREEN_HEIGHT;
+  if ((flags & VIDEO_FULLSCREEN) && !video.runtime_scales && video.desktop_width > 0 && video.desktop_height > 0) {
+    width = video.desktop_width;
+    height = video.desktop_height;
+  }
+  return SDL_SetVideoMode(width, height, bits_per_pixel, flags);
+}
+
+// Makes the surface the screen: fits the picture into it, blacks the bars and
+// shows the whole frame.
+int video_adopt_surface(SDL_Surface *surface, uint32_t flags) {
+  video.screen_surface = surface;
+  video.video_flags = flags;
+  if (screen_scale_fit(&video.scale, surface->w, surface->h) < 0) {
+    error_log_out_of_memory();
+    return -1;
+  }
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateRect(surface, 0, 0, 0, 0);
+  DirtyRect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  video_present(&whole, 1);
+  dirty_rects_window_shows_frame();
+  return 1;
+}
+
+// SDL_MUSTLOCK without the macro's old-style casts.
+bool surface_must_lock(const SDL_Surface *surface) {
+  return surface->offset != 0 || (surface->flags & (SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL)) != 0;
+}
+
 int video_create_mutexes() {
   if (!video.frame_mutex) video.frame_mutex = SDL_CreateMutex();
   if (!video.screen_mutex) video.screen_mutex = SDL_CreateMutex();
-  if (!video.frame_mutex || !video.screen_mutex) {
+  if (!video.frame_ready) video.frame_ready = SDL_CreateCond();
+  if (!video.frame_mutex || !video.screen_mutex || !video.frame_ready) {
     error_log_write("Fatal Error: %s\n", SDL_GetError());
     return -1;
   }
   return 1;
+}
+
+// The depth to ask for first: the display's own when it is 16 or 32 bits per
+// pixel, since a display cannot change its depth and SDL would otherwise keep
+// a shadow screen converted on every update; 16 on any other display.
+int video_preferred_depth() {
+  const SDL_VideoInfo *info = SDL_GetVideoInfo();
+  const int native = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+  return native == 32 ? 32 : 16;
 }
 
 }  // namespace
@@ -103,13 +173,16 @@ const PixelOps *pixel_ops_for_depth(int bits_per_pixel) {
 }
 
 int video_init() {
+  video_read_desktop();
   SDL_Surface *surface = nullptr;
   uint32_t flags = video.video_flags;
-  // Full screen at 16 then 32 bits; a display that refuses both gets a window.
+  const int first_depth = video_preferred_depth();
+  const int second_depth = first_depth == 16 ? 32 : 16;
+  // Full screen at the preferred depth then the other; a display that refuses both gets a window.
   for (int attempt = 0; attempt < 2 && !surface; attempt++) {
-    surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, flags);
-    if (!surface) surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 32, flags);
-    if (!(flags & VIDEO_FULLSCREEN)) break;
+    surface = video_open_surface(flags, first_depth);
+    if (!surface) surface = video_open_surface(flags, second_depth);
+    if (surface || !(flags & VIDEO_FULLSCREEN)) break;
     flags &= ~VIDEO_FULLSCREEN;
   }
   if (!surface) {
@@ -117,34 +190,60 @@ int video_init() {
     return -1;
   }
   if (video_create_mutexes() < 0) return -1;
-  video.screen_surface = surface;
-  video.screen_pixels = static_cast<unsigned char *>(surface->pixels);
   if (video_set_depth(surface->format->BitsPerPixel) < 0) return -1;
-  // Every routine addresses the screen as 800 pixels per row: a surface with
-  // fewer bytes than that would be written past its end.
-  if (static_cast<long>(surface->pitch) * surface->h <
-      static_cast<long>(SCREEN_WIDTH) * SCREEN_HEIGHT * video.bytes_per_pixel) {
-    error_log_write("Unsupported screen layout: %ix%i, pitch %i\n", surface->w, surface->h, surface->pitch);
-    return -1;
-  }
+  if (video_allocate_frame() < 0) return -1;
+  if (video_adopt_surface(surface, flags) < 0) return -1;
   render_running.store(0);
   render_queue.render_idle.store(1);
   error_log_verbose("Color depth is %i.\n", video.bits_per_pixel);
   return 1;
 }
 
+int video_toggle_fullscreen() {
+  if (!video.screen_surface) return -1;
+  uint32_t flags = video.video_flags ^ VIDEO_FULLSCREEN;
+  render_pause(1);
+  SDL_Surface *surface = video_open_surface(flags, video.bits_per_pixel);
+  // The frames and every loaded picture are in the current depth: a mode at
+  // another depth cannot show them.
+  if (!surface || surface->format->BitsPerPixel != video.bits_per_pixel) {
+    error_log_write("Cannot switch the screen mode: %s\n", surface ? "another color depth" : SDL_GetError());
+    flags = video.video_flags;
+    surface = video_open_surface(flags, video.bits_per_pixel);
+  }
+  int result = surface ? video_adopt_surface(surface, flags) : -1;
+  if (!surface) {
+    video.screen_surface = nullptr;
+    error_log_write("Fatal Error: %s\n", SDL_GetError());
+  }
+  render_resume();
+  return result;
+}
+
+void video_present(DirtyRect *areas, int count) {
+  SDL_Surface *surface = video.screen_surface;
+  if (!surface || count <= 0) return;
+  bool lock = surface_must_lock(surface);
+  if (lock && SDL_LockSurface(surface) < 0) return;
+  for (int i = 0; i < count; i++) {
+    screen_scale_copy(video.scale, video.screen_pixels, static_cast<unsigned char *>(surface->pixels), surface->pitch,
+                      video.bytes_per_pixel, areas[i]);
+    areas[i] = screen_scale_rect(video.scale, areas[i]);
+  }
+  if (lock) SDL_UnlockSurface(surface);
+  static_assert(sizeof(SDL_Rect) == sizeof(DirtyRect), "DirtyRect is an SDL_Rect");
+  SDL_UpdateRects(surface, count, reinterpret_cast<SDL_Rect *>(areas));
+}
+
+void video_mouse_to_game(int *x, int *y) {
+  if (video.screen_surface && !screen_scale_is_identity(video.scale)) screen_scale_point(video.scale, x, y);
+}
+
 int video_init_memory(int bits_per_pixel) {
   if (video_create_mutexes() < 0) return -1;
   if (video_set_depth(bits_per_pixel) < 0) return -1;
-  free(video.owned_screen);
-  video.owned_screen =
-      static_cast<unsigned char *>(calloc(SCREEN_WIDTH * SCREEN_HEIGHT, video.bytes_per_pixel));
-  if (!video.owned_screen) {
-    error_log_out_of_memory();
-    return -1;
-  }
+  if (video_allocate_frame() < 0) return -1;
   video.screen_surface = nullptr;
-  video.screen_pixels = video.owned_screen;
   render_running.store(0);
   render_queue.render_idle.store(1);
   return 1;
@@ -169,13 +268,16 @@ int color_key_init() {
 void video_shutdown() {
   if (video.frame_mutex) SDL_DestroyMutex(video.frame_mutex);
   if (video.screen_mutex) SDL_DestroyMutex(video.screen_mutex);
+  if (video.frame_ready) SDL_DestroyCond(video.frame_ready);
   video.frame_mutex = nullptr;
   video.screen_mutex = nullptr;
+  video.frame_ready = nullptr;
   free(video.background_frame);
   video.background_frame = nullptr;
   free(video.owned_screen);
   video.owned_screen = nullptr;
   video.screen_pixels = nullptr;
   video.screen_surface = nullptr;
+  screen_scale_free(&video.scale);
   draw_free_save_slots();
 }

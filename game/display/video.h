@@ -1,5 +1,6 @@
-// The video mode and the display's pixel format: the 800 x 600 screen surface,
-// the off-screen background frame of the same size, the per-depth pixel
+// The video mode and the display's pixel format: the 800 x 600 screen frame
+// the game draws into, the real screen surface that shows it (scaled when a
+// full screen is larger), the off-screen background frame, the per-depth pixel
 // operations, the transparent colour key and the two mutexes the main thread
 // and the render thread share. One process-wide instance, set up once by the
 // start-up list (video_init, then draw_select_primitives, then color_key_init)
@@ -8,12 +9,15 @@
 #pragma once
 #include <cstdint>
 
+#include "game/display/screen_scale.h"
+
 struct SDL_Surface;
 struct SDL_mutex;
+struct SDL_cond;
 
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
-// The mode flags video_init asks for first (SDL_FULLSCREEN); a window is the fallback.
+// SDL_FULLSCREEN: the mode flag of video_flags.
 constexpr uint32_t VIDEO_FULLSCREEN = 0x80000000u;
 
 // The four pixel operations, one table per depth. A pixel is the address of
@@ -30,9 +34,11 @@ extern const PixelOps PIXEL_OPS_16;
 extern const PixelOps PIXEL_OPS_32;
 
 struct VideoState {
-  uint32_t video_flags;        // VIDEO_FULLSCREEN
-  SDL_Surface *screen_surface; // none in memory mode (tests, benchmarks)
-  unsigned char *screen_pixels;  // 800 pixels per row, whatever the surface pitch
+  // Before video_init: the mode to ask for first (VIDEO_FULLSCREEN, or 0 for a
+  // window); afterwards the mode in use.
+  uint32_t video_flags;
+  SDL_Surface *screen_surface; // the real screen; none in memory mode (tests, benchmarks)
+  unsigned char *screen_pixels;  // the game's 800 x 600 frame (owned_screen), 800 pixels per row
   int32_t bits_per_pixel;      // 16 or 32
   int32_t bytes_per_pixel;     // 2 or 4
   int32_t pixel_shift;         // byte offset = pixel offset << pixel_shift
@@ -43,22 +49,43 @@ struct VideoState {
   uint32_t key_pixel;          // the key packed into the display format
   uint8_t key_rgb_display[3];  // key_pixel unpacked: what transparency tests compare with
   const PixelOps *pixel_ops;   // selected by depth
-  unsigned char *owned_screen; // memory mode: the screen buffer this module allocated
+  unsigned char *owned_screen; // the frame screen_pixels points at
+  ScreenScale scale;           // where the frame lies on screen_surface
+  int desktop_width;           // the desktop's size before the first mode was set,
+  int desktop_height;          //   0 when the runtime does not tell
+  bool runtime_scales;         // the SDL runtime shows an 800 x 600 full screen scaled by itself
+  SDL_cond *frame_ready;       // with frame_mutex: a frame was queued, or the render thread should check for quit
 };
 extern VideoState video;
 
-// Start-up: sets 800 x 600 at 16 bits, else 32, full screen first and then in
-// a window; creates frame_mutex and screen_mutex; selects the pixel operations;
-// allocates the black background frame. 1, or -1 after logging why. Main thread.
+// Start-up: opens the screen at the display's own depth when that is 16 or 32
+// bits, else 16 then 32, in the mode of video_flags and then in a window;
+// creates frame_mutex, screen_mutex and frame_ready; selects the pixel
+// operations; allocates the black frames. A full screen never changes the
+// monitor's mode: it has the desktop's size, and the game's 800 x 600 frame is
+// shown scaled and centred on black (by the runtime itself where it does so).
+// 1, or -1 after logging why. Main thread.
 int video_init();
+// Switches between full screen and a window at the same depth, with the render
+// thread paused, and shows the whole frame again. If the other mode cannot be
+// opened the current one is kept. 1, or -1 after logging why. Main thread,
+// never holding frame_mutex or screen_mutex.
+int video_toggle_fullscreen();
+// Holder of screen_mutex. Copies the areas of the frame to the screen (scaled
+// where the picture is) and sends them to the display; each entry is
+// overwritten with the screen area it became. Nothing without a screen.
+void video_present(DirtyRect *areas, int count);
+// Main thread. Turns a mouse position on the screen into game coordinates
+// (unchanged when the picture is not scaled).
+void video_mouse_to_game(int *x, int *y);
 // The same state without a window, for tests and benchmarks: both frames are
 // zeroed heap buffers at the given depth. 1, or -1 for another depth or no memory.
 int video_init_memory(int bits_per_pixel);
 // Start-up, after draw_select_primitives: parses the key colour, selects the
 // keyed-draw routines by depth and packs the key. 1 or -1.
 int color_key_init();
-// Destroys both mutexes, frees the background frame, a memory-mode screen and
-// the save slots. Safe when nothing was set up and on a second call.
+// Destroys both mutexes and frame_ready, frees the frames, the scale and the
+// save slots. Safe when nothing was set up and on a second call.
 void video_shutdown();
 
 // Left / top edge that centres a width / height on the screen (arithmetic shift).

@@ -404,11 +404,16 @@ Image *xpm_load(const char *name) {
   char *member = nullptr;
   if (text_format(&member, "%s/%s", "xpm", name) < 0) return nullptr;
   XpmData *xpm = xpm_parse(member);
-  std::free(member);
   if (!xpm) {
     error_log_write("Error loading xpm file %s\n", name);
-    return nullptr;
+    // Say which file is at fault: a picture the game needs is missing or
+    // unreadable only in an archive that is damaged or not the game's own.
+    const char *archive = file_archive_path();
+    error_log_write("The data archive %s is damaged or not this game's: %s %s\n", archive ? archive : "(none)", member,
+                    file_archive_member_size(member) < 0 ? "is missing" : "is not a picture");
   }
+  std::free(member);
+  if (!xpm) return nullptr;
   Image *image = image_from_xpm(xpm, video.bits_per_pixel);
   xpm_free(xpm);
   return image;

@@ -39,8 +39,11 @@ const unsigned char *sdl_keys(int *count) {
   return SDL_GetKeyState(count);
 }
 
+// SDL reports screen pixels; a scaled full screen shows the game elsewhere.
 unsigned sdl_mouse(int *x, int *y) {
-  return SDL_GetMouseState(x, y);
+  unsigned buttons = SDL_GetMouseState(x, y);
+  video_mouse_to_game(x, y);
+  return buttons;
 }
 
 const InputDevice SDL_DEVICE = {sdl_pump, sdl_keys, sdl_mouse};
@@ -178,6 +181,15 @@ int shift_down() {
 
 int ctrl_down() {
   return key_down(SDLK_LCTRL) || key_down(SDLK_RCTRL);
+}
+
+int screen_mode_key_taken() {
+  bool alt = key_down(SDLK_LALT) || key_down(SDLK_RALT);
+  bool enter = key_pressed(SDLK_RETURN) || key_pressed(SDLK_KP_ENTER);
+  if (!key_pressed(SDLK_F11) && !(alt && enter)) return 0;
+  for (int key : {SDLK_F11, SDLK_RETURN, SDLK_KP_ENTER})
+    if (valid_key(key)) input.previous[key] = input.current[key];
+  return 1;
 }
 
 int mouse_clicked(int button) {

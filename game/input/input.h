@@ -61,6 +61,11 @@ int key_down(int key);       // 1 while held
 int any_key_pressed();       // lowest key code from 1 up with a press edge, or 0
 int shift_down();            // either Shift key held
 int ctrl_down();             // either Ctrl key held
+// 1 when F11, or Enter with Alt held, was pressed in this tick: the player
+// asks to switch between full screen and a window. The press is then taken
+// out of the snapshot, so no screen sees it as a key press. Run right after
+// input_poll.
+int screen_mode_key_taken();
 int mouse_clicked(int button);  // 1 when held now and not at the previous poll
 int mouse_down(int button);     // non-zero while held
 // The character a key types in the name entry, or 0 when it types nothing.

@@ -2,6 +2,9 @@
 // replace-whole save shared with the scores file.
 #include "game/records/prefs.h"
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +22,7 @@
 namespace {
 
 bool completed_flag = false;
+StoredFile prefs_file = {};  // the preferences as last read
 
 void append_u32(ByteBuffer *buffer, uint32_t value, bool *ok) {
   unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
@@ -45,6 +49,63 @@ bool write_all(int handle, const unsigned char *bytes, int n) {
   return true;
 }
 
+// Writes the bytes from the start of the file and flushes them to disk; none
+// on success, else the name of the call that failed.
+const char *write_synced(int handle, const void *bytes, int n) {
+  // A file size limit would otherwise kill the game with SIGXFSZ instead of
+  // failing the write; the old file must survive either way.
+  struct sigaction ignore = {}, old_action = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  const char *failed = write_all(handle, static_cast<const unsigned char *>(bytes), n) ? nullptr : "write";
+  if (!failed && ::fsync(handle) != 0) failed = "fsync";
+  sigaction(SIGXFSZ, &old_action, nullptr);
+  return failed;
+}
+
+// Overwrites an existing regular file in place, for a folder where no
+// temporary file can be made. Logs and returns false when that fails too.
+bool write_in_place(const char *path, const void *bytes, int n) {
+  int handle = ::open(path, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (handle < 0) return false;
+  struct stat info;
+  const char *failed = ::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) ? "open" : nullptr;
+  if (!failed && ::ftruncate(handle, n) != 0) failed = "ftruncate";
+  if (!failed) failed = write_synced(handle, bytes, n);
+  if (::close(handle) != 0 && !failed) failed = "close";
+  if (failed) {
+    error_log_errno(failed);
+    error_log_write("Could not write file %s\n", path);
+  }
+  return !failed;
+}
+
+// Keeps a damaged file beside the new one as "<path>.damaged" (the latest
+// damaged file only), by a second link, so the file itself is never missing.
+void keep_damaged(const char *path) {
+  char *kept = nullptr;
+  if (text_format(&kept, "%s.damaged", path) < 0) return;
+  ::unlink(kept);
+  if (::link(path, kept) != 0) {
+    error_log_errno("link");
+    error_log_write("Could not keep the damaged file %s as %s\n", path, kept);
+  } else {
+    error_log_write("%s was damaged; it is kept as %s\n", path, kept);
+  }
+  std::free(kept);
+}
+
+// "prefs.XXXXXX" or "scores.XXXXXX": a save's temporary file (see mkstemp).
+bool is_leftover_name(const char *name) {
+  const char *rest = nullptr;
+  if (std::strncmp(name, "prefs.", 6) == 0) rest = name + 6;
+  if (std::strncmp(name, "scores.", 7) == 0) rest = name + 7;
+  if (!rest || std::strlen(rest) != 6) return false;
+  for (const char *c = rest; *c; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
 bool name_char_typable(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::strchr(" '*+,-./;=[\\]`", c) != nullptr && c != 0;
@@ -57,31 +118,46 @@ int data_folder(char **text) { return text_copy(text, "../data") < 0 ? -1 : 1; }
 void prefs_set_completed() { completed_flag = true; }
 bool prefs_completed() { return completed_flag; }
 
-int stored_reader_open(StoredReader *reader, const char *path) {
-  reader->stream = nullptr;
-  reader->remaining = 0;
-  int handle = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-  if (handle < 0) return -1;
+StoredState stored_reader_open(StoredReader *reader, const char *path) {
+  *reader = StoredReader{};
+  reader->path = path ? path : "";
+  // Without blocking: opening a named pipe for reading would wait for a writer.
+  int handle = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (handle < 0) {
+    if (!path || errno == ENOENT || errno == ENOTDIR) return STORED_MISSING;
+    error_log_errno("open");
+    error_log_write("Could not read %s; it will not be saved over\n", path);
+    return STORED_UNREADABLE;
+  }
   struct stat info;
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(handle);
-    return -1;
+    return STORED_MISSING;
   }
   reader->stream = read_stream_create(handle);
   if (!reader->stream) {
     ::close(handle);
-    return -1;
+    error_log_write("Could not read %s; it will not be saved over\n", path);
+    return STORED_UNREADABLE;
   }
   reader->stream->owns_handle = true;
   reader->remaining = info.st_size;
-  return 1;
+  return STORED_READ;
 }
 
-void stored_reader_close(StoredReader *reader) {
-  if (!reader) return;
+StoredState stored_reader_close(StoredReader *reader) {
+  if (!reader || !reader->stream) return STORED_MISSING;
+  StoredState state = reader->damaged || reader->remaining > 0 ? STORED_DAMAGED : STORED_READ;
+  if (reader->stream->failed) {
+    error_log_write("Could not read %s; it will not be saved over\n", reader->path);
+    state = STORED_UNREADABLE;
+  }
+  if (reader->names_cut)
+    error_log_write("Names longer than %d characters in %s were cut\n", NAME_MAX_CHARS, reader->path);
   read_stream_free(reader->stream);
   reader->stream = nullptr;
   reader->remaining = 0;
+  return state;
 }
 
 bool stored_read_u32(StoredReader *reader, uint32_t *value) {
@@ -89,6 +165,7 @@ bool stored_read_u32(StoredReader *reader, uint32_t *value) {
   *value = 0;
   if (reader->remaining < 4) {
     reader->remaining = 0;
+    reader->damaged = true;
     return false;
   }
   read_stream_read(reader->stream, bytes, 4);  // a file that shrank meanwhile reads as zeros
@@ -109,6 +186,7 @@ bool stored_read_text(StoredReader *reader, int32_t length, char **text) {
   if (length <= 0) return length == 0;
   if (length > reader->remaining) {
     reader->remaining = 0;
+    reader->damaged = true;
     return false;
   }
   char *bytes = static_cast<char *>(std::calloc(size_t(length) + 1, 1));
@@ -124,34 +202,42 @@ bool stored_read_text(StoredReader *reader, int32_t length, char **text) {
   return true;
 }
 
-void stored_name_clean(char *name) {
-  if (!name) return;
-  char *out = name;
-  for (const char *in = name; *in; ++in)
-    if (name_char_typable(static_cast<unsigned char>(*in))) *out++ = *in;
-  *out = 0;
+bool stored_read_name(StoredReader *reader, char **name) {
+  int32_t length;
+  if (!stored_read_count(reader, &length) || !stored_read_text(reader, length, name)) return false;
+  char *text = *name;
+  if (!text) return true;
+  int kept = 0;
+  for (const char *in = text; *in; ++in) {
+    if (!name_char_typable(static_cast<unsigned char>(*in))) continue;
+    if (kept == NAME_MAX_CHARS) {
+      reader->names_cut = true;
+      break;
+    }
+    text[kept++] = *in;
+  }
+  text[kept] = 0;
+  if (!kept) {
+    std::free(text);
+    *name = nullptr;
+  }
+  return true;
 }
 
 int file_replace(const char *path, const void *bytes, int n) {
   char *temporary = nullptr;
   if (text_format(&temporary, "%s.XXXXXX", path) < 0) return -1;
-  int handle = ::mkstemp(temporary);
+  int handle = ::mkostemp(temporary, O_CLOEXEC);
   if (handle < 0) {
+    std::free(temporary);
+    // A folder that refuses new files may still hold a file that can be written.
+    if ((errno == EACCES || errno == EPERM) && write_in_place(path, bytes, n)) return 1;
     error_log_errno("open");
     error_log_write("Could not open file %s for writing\n", path);
-    std::free(temporary);
     return -1;
   }
 
-  // A file size limit would otherwise kill the game with SIGXFSZ instead of
-  // failing the write; the old file must survive either way.
-  struct sigaction ignore = {}, old_action = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  bool written = write_all(handle, static_cast<const unsigned char *>(bytes), n);
-  const char *failed = written ? nullptr : "write";
-  if (written && ::fsync(handle) != 0) failed = "fsync";
-  sigaction(SIGXFSZ, &old_action, nullptr);
+  const char *failed = write_synced(handle, bytes, n);
   if (::close(handle) != 0 && !failed) failed = "close";
   if (!failed && std::rename(temporary, path) != 0) failed = "rename";
 
@@ -164,25 +250,53 @@ int file_replace(const char *path, const void *bytes, int n) {
   return failed ? -1 : 1;
 }
 
+void stored_file_set(StoredFile *file, const char *path, StoredState state) {
+  std::snprintf(file->path, sizeof file->path, "%s", path ? path : "");
+  file->state = state;
+}
+
+int stored_file_save(StoredFile *file, const char *path, const void *bytes, int n) {
+  bool last_read = std::strcmp(file->path, path) == 0;
+  if (last_read && file->state == STORED_UNREADABLE) return -1;
+  if (last_read && file->state == STORED_DAMAGED) keep_damaged(path);
+  int result = file_replace(path, bytes, n);
+  if (last_read && result == 1) file->state = STORED_READ;
+  return result;
+}
+
+void stored_remove_leftovers() {
+  char *folder = nullptr;
+  DIR *dir = data_folder(&folder) < 0 ? nullptr : ::opendir(folder);
+  while (dir) {
+    struct dirent *entry = ::readdir(dir);
+    if (!entry) break;
+    if (!is_leftover_name(entry->d_name)) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+      error_log_write("Removed %s/%s, left over from an interrupted save\n", folder, entry->d_name);
+  }
+  if (dir) ::closedir(dir);
+  std::free(folder);
+}
+
 int prefs_read_file(const char *path, char **player_name) {
   if (player_name) *player_name = nullptr;
   StoredReader reader;
-  if (stored_reader_open(&reader, path) < 0) return -1;
+  StoredState state = stored_reader_open(&reader, path);
+  stored_file_set(&prefs_file, path, state);
+  if (state != STORED_READ) return -1;
 
   uint32_t marker, flag = 0;
-  int32_t length = 0;
   char *name = nullptr;
   stored_read_u32(&reader, &marker);  // the format marker is not checked
-  stored_read_count(&reader, &length);
   // A length that does not fit in the file leaves no name and, as the file
   // cannot be trusted after it, no completed flag either.
-  bool fits = stored_read_text(&reader, length, &name);
-  if (fits) stored_read_u32(&reader, &flag);
-  stored_reader_close(&reader);
+  if (stored_read_name(&reader, &name)) stored_read_u32(&reader, &flag);
+  stored_file_set(&prefs_file, path, stored_reader_close(&reader));
 
-  stored_name_clean(name);
   completed_flag = flag != 0;
-  if (name && name[0] && player_name)
+  if (name && player_name)
     *player_name = name;
   else
     std::free(name);
@@ -206,7 +320,7 @@ int prefs_write_file(const char *path, const char *player_name) {
   int result = -1;
   int count = 0;
   const unsigned char *bytes = buffer_data(buffer, &count);
-  if (ok) result = file_replace(path, bytes, count);
+  if (ok) result = stored_file_save(&prefs_file, path, bytes, count);
   std::free(scrambled);
   buffer_free(buffer);
   return result;

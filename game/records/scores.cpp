@@ -23,6 +23,10 @@ const char *const DEFAULT_NAMES[SCORE_PLACES] = {"The Master", "Master 2", "Mast
 // The smallest stored entry and player: a length, an integer and a length.
 constexpr int MIN_ENTRY_BYTES = 12;
 constexpr int MIN_PLAYER_BYTES = 12;
+// A stored date, "2004-10-15 18:17", is cut to this.
+constexpr int DATE_MAX_CHARS = 16;
+
+StoredFile scores_file = {};  // the scores file as last read
 
 void entry_free(void *element) {
   ScoreEntry *entry = static_cast<ScoreEntry *>(element);
@@ -100,29 +104,27 @@ bool put_text(ByteBuffer *buffer, const char *text) {
 
 // --- reading ---
 
-// A stored name: only what the name entry can type; none when nothing is left.
-bool get_name(StoredReader *reader, char **name) {
-  int32_t length;
-  if (!stored_read_count(reader, &length) || !stored_read_text(reader, length, name)) return false;
-  stored_name_clean(*name);
-  if (*name && !**name) {
-    std::free(*name);
-    *name = nullptr;
-  }
-  return true;
-}
-
-// A stored date: printable characters only, so the score screen can draw it.
+// A stored date: printable characters only, at most DATE_MAX_CHARS of them,
+// so the score screen can draw it.
 bool get_date(StoredReader *reader, char **date) {
   int32_t length;
   if (!stored_read_count(reader, &length) || !stored_read_text(reader, length, date)) return false;
   if (*date) {
     char *out = *date;
-    for (const char *in = *date; *in; ++in)
+    for (const char *in = *date; *in && out - *date < DATE_MAX_CHARS; ++in)
       if (*in >= 32 && *in <= 126) *out++ = *in;
     *out = 0;
   }
   return true;
+}
+
+// A stored time in seconds; one outside what a clock can show is damage.
+bool get_seconds(StoredReader *reader, int32_t *seconds) {
+  uint32_t value = 0;
+  bool ok = stored_read_u32(reader, &value) && value <= uint32_t(SCORE_SECONDS_MAX);
+  if (!ok) reader->damaged = true;
+  *seconds = ok ? int32_t(value) : 0;
+  return ok;
 }
 
 // Makes an absent text an empty one, for fields that are never none.
@@ -134,10 +136,8 @@ bool read_entry(StoredReader *reader, PtrList *log) {
     error_log_out_of_memory();
     return false;
   }
-  uint32_t seconds = 0;
-  bool ok = get_date(reader, &entry->date) && stored_read_u32(reader, &seconds) && get_name(reader, &entry->name) &&
-            ensure_text(&entry->date) && ensure_text(&entry->name);
-  entry->seconds = int32_t(seconds);
+  bool ok = get_date(reader, &entry->date) && get_seconds(reader, &entry->seconds) &&
+            stored_read_name(reader, &entry->name) && ensure_text(&entry->date) && ensure_text(&entry->name);
   if (!ok || list_append(log, entry) < 0) {
     entry_free(entry);
     return false;
@@ -149,9 +149,7 @@ bool read_entry(StoredReader *reader, PtrList *log) {
 bool read_table(StoredReader *reader, ScoreTable *table) {
   table_clear(table);
   for (int k = 0; k < SCORE_PLACES; ++k) {
-    uint32_t time;
-    if (!stored_read_u32(reader, &time) || !get_name(reader, &table->place_name[k])) return false;
-    table->place_time[k] = int32_t(time);
+    if (!get_seconds(reader, &table->place_time[k]) || !stored_read_name(reader, &table->place_name[k])) return false;
   }
   int32_t count;
   if (!stored_read_count(reader, &count) || count > reader->remaining / MIN_ENTRY_BYTES) return false;
@@ -166,7 +164,7 @@ bool read_player(StoredReader *reader) {
     error_log_out_of_memory();
     return false;
   }
-  bool ok = get_name(reader, &player->name) && stored_read_u32(reader, &player->master_mask) &&
+  bool ok = stored_read_name(reader, &player->name) && stored_read_u32(reader, &player->master_mask) &&
             stored_read_u32(reader, &player->seen_mask) && ensure_text(&player->name);
   if (!ok || list_append(players, player) < 0) {
     player_free(player);
@@ -316,7 +314,7 @@ int scores_save_file(const char *path) {
   if (scores_encode(buffer) > 0) {
     int count = 0;
     const unsigned char *bytes = buffer_data(buffer, &count);
-    result = file_replace(path, bytes, count);
+    result = stored_file_save(&scores_file, path, bytes, count);
   }
   buffer_free(buffer);
   return result;
@@ -324,7 +322,9 @@ int scores_save_file(const char *path) {
 
 int scores_load_file(const char *path) {
   StoredReader reader;
-  if (stored_reader_open(&reader, path) < 0) {
+  StoredState state = stored_reader_open(&reader, path);
+  stored_file_set(&scores_file, path, state);
+  if (state != STORED_READ) {
     scores_set_defaults();
     return -1;
   }
@@ -334,12 +334,14 @@ int scores_load_file(const char *path) {
   for (; p < SCORE_TABLE_COUNT; ++p) table_set_defaults(p);  // from the damaged one on
 
   list_clear(players);
-  int32_t count;
-  if (whole && stored_read_count(&reader, &count) && count <= reader.remaining / MIN_PLAYER_BYTES) {
-    for (int32_t i = 0; i < count; ++i)
+  int32_t count = 0;
+  if (whole && stored_read_count(&reader, &count)) {
+    if (count > reader.remaining / MIN_PLAYER_BYTES) reader.damaged = true;
+    for (int32_t i = 0; i < count && !reader.damaged; ++i)
       if (!read_player(&reader)) break;
   }
-  stored_reader_close(&reader);
+  if (!whole) reader.damaged = true;
+  stored_file_set(&scores_file, path, stored_reader_close(&reader));
   return 1;
 }
 

@@ -18,6 +18,9 @@ constexpr int SCORE_LOG_LIMIT = 20;    // log entries kept after each new comple
 // seen_mask bit 11: the study screen has shown its help captions to this player.
 constexpr uint32_t SEEN_STUDY_HELP = 1u << 11;
 
+// The longest time a stored place or log entry may hold: 99:59.
+constexpr int32_t SCORE_SECONDS_MAX = 5999;
+
 struct ScoreEntry {
   char *date;       // owned, "2004-10-15 18:17"; never none (empty when unknown)
   int32_t seconds;  // completion time in whole seconds
@@ -51,9 +54,12 @@ void scores_free();
 // Reads "<data folder>/scores": 1, or -1 when it cannot be opened (the tables
 // then hold the default places). A damaged file keeps every table and player
 // read whole before the damage; the tables after it get the default places.
+// A time outside 0 to SCORE_SECONDS_MAX is damage; names are cut to
+// NAME_MAX_CHARS. What was found decides what scores_save may do.
 int scores_load();
-// Writes the whole file in one replace (see file_replace): 1, or -1 after
-// logging, with the old file left whole.
+// Writes the whole file in one replace (see stored_file_save): 1, or -1 when
+// it cannot be written (logged) or must not be (a file that was there but
+// could not be read), with the old file left whole.
 int scores_save();
 int scores_load_file(const char *path);
 int scores_save_file(const char *path);

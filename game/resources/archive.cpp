@@ -35,16 +35,40 @@ void entry_free(void *element) {
   std::free(entry);
 }
 
+// Opens the archive read-only when it is a regular file, so that a named pipe
+// or a device in its place never blocks start-up. The handle and the file's
+// size, or -1 after logging.
+int open_regular(const char *path, long long *size) {
+  int handle = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) {
+    error_log_write("Could not open %s for reading\n", path);
+    return -1;
+  }
+  struct stat info;
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    error_log_write("%s is not a data archive: it is not a regular file\n", path);
+    return -1;
+  }
+  *size = info.st_size;
+  return handle;
+}
+
 // Reads the directory into the index: 1, or -1 when the file cannot be read
 // or is not an archive at all. A directory that is damaged part-way keeps the
 // entries before the damage and logs where it stopped.
 int archive_read_directory(Archive *archive) {
-  ReadStream *stream = read_stream_open(archive->path);
-  if (!stream) return -1;
-  struct stat info;
-  long long file_size = fstat(stream->handle, &info) == 0 ? (long long)info.st_size : -1;
+  long long file_size = 0;
+  int handle = open_regular(archive->path, &file_size);
+  if (handle < 0) return -1;
+  ReadStream *stream = read_stream_create(handle);
+  if (!stream) {
+    ::close(handle);
+    return -1;
+  }
+  stream->owns_handle = true;
   if (file_size < 4) {
-    error_log_write("Archive %s is damaged: it is too short to hold a directory\n", archive->path);
+    error_log_write("%s is not a data archive: it is too short to hold a directory\n", archive->path);
     read_stream_free(stream);
     return -1;
   }
@@ -52,6 +76,12 @@ int archive_read_directory(Archive *archive) {
   hash_clear(archive->index);
   long long directory_size = read_stream_u32(stream);
   archive->data_start = unsigned(directory_size);
+  // The size counts its own 4 bytes: less is no directory at all (a file of zeros).
+  if (directory_size < 4) {
+    error_log_write("%s is not a data archive: its directory size is %lld bytes\n", archive->path, directory_size);
+    read_stream_free(stream);
+    return -1;
+  }
   if (directory_size > file_size) {
     error_log_write("Archive %s is damaged: its directory (%lld bytes) is larger than the file (%lld bytes)\n",
                     archive->path, directory_size, file_size);
@@ -120,7 +150,8 @@ int archive_read_directory(Archive *archive) {
 // open", so a descriptor that lands on 0 (standard input closed) is moved up.
 bool archive_open_handle(Archive *archive) {
   if (archive->handle > 0) return true;
-  int handle = ::open(archive->path, O_RDONLY | O_CLOEXEC);
+  long long size = 0;
+  int handle = open_regular(archive->path, &size);
   if (handle == 0) {
     int moved = fcntl(handle, F_DUPFD_CLOEXEC, 3);
     ::close(handle);
@@ -184,6 +215,8 @@ int file_archive_open_member(const char *name) {
   archive->current = entry;
   return archive->handle;
 }
+
+const char *file_archive_path() { return program_archive ? program_archive->path : nullptr; }
 
 int file_archive_member_size(const char *name) {
   ArchiveEntry *entry = file_archive_find(program_archive, name);

@@ -33,6 +33,8 @@ ArchiveEntry *file_archive_find(const Archive *archive, const char *name);
 // On the program's archive: the shared handle positioned at the member's first
 // byte, or -1; the member's size, or -1; the size of the member opened last, or -1.
 int file_archive_open_member(const char *name);
+// The path of the program's archive, for log lines; none without one.
+const char *file_archive_path();
 int file_archive_member_size(const char *name);
 int file_archive_current_size();
 // Reads member "txt/<name>" whole into a growable string: the byte count, -1 when

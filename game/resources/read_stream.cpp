@@ -17,6 +17,7 @@ int stream_refill(ReadStream *stream) {
   do {
     got = ::read(stream->handle, stream->buffer, READ_STREAM_BUFFER_SIZE);
   } while (got < 0 && errno == EINTR);
+  if (got < 0) stream->failed = true;
   stream->fill = got > 0 ? int(got) : 0;
   stream->position = 0;
   return stream->fill;
@@ -47,21 +48,6 @@ ReadStream *read_stream_create(int handle) {
   }
   stream->handle = handle;
   stream->buffer = buffer;
-  return stream;
-}
-
-ReadStream *read_stream_open(const char *path) {
-  int handle = path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-  if (handle < 0) {
-    error_log_write("Could not open %s for reading\n", path ? path : "");
-    return nullptr;
-  }
-  ReadStream *stream = read_stream_create(handle);
-  if (!stream) {
-    ::close(handle);
-    return nullptr;
-  }
-  stream->owns_handle = true;
   return stream;
 }
 

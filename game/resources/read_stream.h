@@ -15,13 +15,12 @@ struct ReadStream {
   int fill;
   int position;
   bool at_end;
+  bool failed;  // a read() failed: the end came early
   bool owns_handle;
 };
 
 // A stream over a handle the caller keeps; none when memory runs out.
 ReadStream *read_stream_create(int handle);
-// Opens the file read-only and owns the handle; logs "Could not open %s for reading\n" on failure.
-ReadStream *read_stream_open(const char *path);
 // Copies the next n bytes: READ_STREAM_OK, or READ_STREAM_END once the file is exhausted.
 int read_stream_read(ReadStream *stream, void *destination, int n);
 void read_stream_free(ReadStream *stream);

@@ -5,6 +5,7 @@
 // the return question, the name entry and the completion message.
 // Main thread only.
 #pragma once
+#include "game/records/prefs.h"  // NAME_MAX_CHARS: characters the name entry holds
 
 // How the confirmed name entry continues.
 enum DialogNameMode {
@@ -12,7 +13,6 @@ enum DialogNameMode {
   DIALOG_NAME_THEN_PLAY = 1,  // on to the play screen
 };
 
-constexpr int NAME_MAX_CHARS = 16;  // characters the name entry holds
 constexpr int DIALOG_INFO_LINES = 5;
 
 // Screen handlers for the screen table (SCREEN_DIALOG). Load fails (-1) when

@@ -4,11 +4,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
@@ -19,6 +22,7 @@
 #include "game/display/video.h"
 #include "game/effects/effect.h"
 #include "game/images/font.h"
+#include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
 #include "game/puzzle/puzzle_state.h"
@@ -31,9 +35,11 @@
 
 namespace {
 
-// TIMER | AUDIO | VIDEO | JOYSTICK | NOPARACHUTE
-constexpr uint32_t SDL_START_FLAGS = 0x100231;
-static_assert(SDL_START_FLAGS == (SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE),
+// AUDIO | VIDEO | JOYSTICK | NOPARACHUTE. Not the timer subsystem: the game
+// sets no SDL timer (SDL_GetTicks and SDL_Delay work without it), and its
+// thread would wake about a thousand times a second for nothing.
+constexpr uint32_t SDL_START_FLAGS = 0x100230;
+static_assert(SDL_START_FLAGS == (SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE),
               "SDL start flags");
 constexpr int TICK_MS = 20;
 const char *const ARCHIVE_PATH = "../data/data.dar";
@@ -50,9 +56,16 @@ void captions_and_sequence_step() {
 // The session owns the loaded puzzle's state.
 const SessionPuzzleHooks PUZZLE_HOOKS = {puzzle_state_create, puzzle_state_free};
 
+// The tick's snapshot of keyboard and mouse; F11 or Alt+Enter switches
+// between full screen and a window before any screen sees the keys.
+void input_and_screen_mode_step() {
+  input_poll();
+  if (screen_mode_key_taken()) video_toggle_fullscreen();
+}
+
 // What the screen manager calls around the screens' own handlers.
 const ScreenServices SERVICES = {
-    input_poll,
+    input_and_screen_mode_step,
     captions_and_sequence_step,
     overlays_draw,
     captions_stop,
@@ -69,12 +82,47 @@ void must(int result) {
   exit(EXIT_SDL_FAILED);
 }
 
+// SDL falls back on a text-mode video driver (the game drawn as characters in
+// the terminal) when no graphical display opens. Such a driver runs only when
+// SDL_VIDEODRIVER names it.
+void refuse_text_mode_video() {
+  char name[32];
+  if (!SDL_VideoDriverName(name, sizeof name)) return;
+  if (strcmp(name, "caca") != 0 && strcmp(name, "aalib") != 0) return;
+  const char *requested = getenv("SDL_VIDEODRIVER");
+  if (requested && strcmp(requested, name) == 0) return;
+  SDL_Quit();
+  const char *display = getenv("DISPLAY");
+  fprintf(stderr, "Fatal Error: no graphical display could be opened (%s%s)\n", display ? "DISPLAY=" : "DISPLAY is not set",
+          display ? display : "");
+  exit(EXIT_SDL_FAILED);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the game the way its Quit buttons do: the
+// handler only sets the quit bit, so the loop finishes its tick and the game
+// saves and exits normally. A second signal while it saves changes nothing.
+constexpr int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the quit bit is set from a signal handler");
+
+void quit_on_signal(int) { game_session->flags.fetch_or(SESSION_QUIT); }
+
+// Until the session exists there is nothing to save: the signals keep their
+// default action (SDL_Init turns two of them into events the game never reads).
+void set_quit_signals(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : QUIT_SIGNALS) sigaction(signal, &action, nullptr);
+}
+
 // Releases everything in the reverse order of start-up; each step tolerates a
 // subsystem that never started. Runs once, at process exit.
 void shutdown_handler() {
   static bool entered = false;
   if (entered) return;
   entered = true;
+  if (game_session) set_quit_signals(SIG_IGN);  // the session goes away below
   screens_unload_all();
   effects_unload();
   puzzle_background_free();
@@ -92,6 +140,30 @@ void shutdown_handler() {
   archive = nullptr;
   audio_shutdown();
   SDL_Quit();
+}
+
+// The window's icon: the desktop icon's picture from the archive, its keyed
+// corners left out by the mask. A window without it is still a window.
+void set_window_icon() {
+  Image *icon = nullptr;
+  if (imageset_load(&icon, 1, "icon/") < 0 || !icon) {
+    imageset_free(&icon, 1);
+    return;
+  }
+  const int w = icon->width, h = icon->height, bpp = video.bytes_per_pixel;
+  SDL_Surface *surface =
+      bpp == 2 ? SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 16, w * 2, 0xF800, 0x07E0, 0x001F, 0)
+               : SDL_CreateRGBSurfaceFrom(icon->pixels, w, h, 32, w * 4, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  std::vector<Uint8> mask(static_cast<size_t>((w + 7) / 8) * h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8_t rgb[3];
+      pixel_unpack(icon->pixels + (static_cast<size_t>(y) * w + x) * bpp, &rgb[0], &rgb[1], &rgb[2]);
+      if (memcmp(rgb, video.key_rgb_display, 3) != 0) mask[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] |= 0x80 >> (x % 8);
+    }
+  if (surface) SDL_WM_SetIcon(surface, mask.data());
+  SDL_FreeSurface(surface);
+  imageset_free(&icon, 1);
 }
 
 // A silent game is still a game.
@@ -114,6 +186,8 @@ void read_last_player() {
 
 void startup(const Screen *table) {
   if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
+  set_quit_signals(SIG_DFL);
+  refuse_text_mode_video();
   atexit(shutdown_handler);
   srand(static_cast<unsigned>(time(nullptr)));
   error_log_set_path("errorlog.log");
@@ -123,14 +197,17 @@ void startup(const Screen *table) {
   must(draw_select_primitives());
   SDL_WM_SetCaption("Kalmio", nullptr);
   must(color_key_init());
+  set_window_icon();
   must(font_load());
   start_audio();
   must(input_init());
   must(cursor_init());
   session_set_puzzle_hooks(&PUZZLE_HOOKS);
   must((game_session = session_create()) ? 1 : -1);
+  set_quit_signals(quit_on_signal);
   scores_init(puzzle_time_limit);
   must(captions_init());
+  stored_remove_leftovers();
   read_last_player();
   scores_load();
   puzzle_background_reset();
@@ -186,6 +263,7 @@ void game_main(const Screen *table) {
   uint32_t flags = game_session->flags.load();
   prefs_write(flags & SESSION_NAME_KNOWN ? game_session->player_name : nullptr);
   scores_save();
+  render_thread_wake();
   SDL_WaitThread(render_thread_handle, nullptr);
   render_thread_handle = nullptr;
   exit(EXIT_QUIT);

@@ -131,7 +131,9 @@ class UpdateTest : public MixerTest {
   Archive *archive_ = nullptr;
 };
 
-TEST_F(UpdateTest, ShortEffectIsDecodedWholeTheTickItStarts) {
+// Decoding is spread over ticks: two blocks the tick an effect starts, then
+// one a tick, faster than the device takes them, so playback has no gap.
+TEST_F(UpdateTest, EffectStartsWithTwoBlocksAndGainsOneEachTick) {
   std::vector<Member> members = fixture_effects();
   fixture_replace(members, "ogg/puzzle_complete.ogg", ogg_tone(seconds_to_frames(1.5)));
   open_archive(members);
@@ -139,6 +141,12 @@ TEST_F(UpdateTest, ShortEffectIsDecodedWholeTheTickItStarts) {
   sound_update();
   SoundChannel &c = channel(0);
   ASSERT_TRUE(c.flags & CHANNEL_PLAYING);
+  EXPECT_EQ(c.chunks->count, 2);
+  for (int tick = 0; tick < 15; tick++) {
+    EXPECT_FALSE(c.flags & CHANNEL_END) << tick;
+    sound_update();
+    EXPECT_EQ(c.chunks->count, 3 + tick);
+  }
   EXPECT_TRUE(c.flags & CHANNEL_END);
   ASSERT_EQ(c.chunks->count, 17);
   EXPECT_EQ(static_cast<AudioChunk *>(c.chunks->items[16])->bytes, seconds_to_frames(1.5) * AUDIO_FRAME_BYTES % BLOCK);
@@ -155,21 +163,27 @@ TEST_F(UpdateTest, ShortEffectIsDecodedWholeTheTickItStarts) {
   EXPECT_EQ(c.chunks->count, 0);
 }
 
-TEST_F(UpdateTest, LongEffectIsToppedUpAndNotCutWhileItsQueueIsFull) {
+TEST_F(UpdateTest, LongEffectPlaysWithoutAGapAndIsNotCutWhileItsQueueIsFull) {
   std::vector<Member> members = fixture_effects();
-  const int frames = seconds_to_frames(4.0);
+  const int frames = seconds_to_frames(8.0);
   fixture_replace(members, "ogg/puzzle_complete.ogg", ogg_tone(frames));
   open_archive(members);
   sound_play(SOUND_PUZZLE_COMPLETE);
   sound_update();
   SoundChannel &c = channel(0);
-  EXPECT_EQ(c.chunks->count, AUDIO_QUEUE_BLOCKS);
+  // The device takes a block every four to five ticks; here one every tick,
+  // the fastest it could, and still every block holds sound.
+  int blocks = 0;
+  for (int tick = 0; tick < 20; tick++) {
+    EXPECT_TRUE(mix_block()) << tick;
+    blocks++;
+    sound_update();
+  }
   EXPECT_FALSE(c.flags & CHANNEL_END);
-  // Ticks come faster than blocks: a full queue is left alone.
-  for (int tick = 0; tick < 5; tick++) sound_update();
+  // Ticks come faster than blocks: the queue fills up and is then left alone.
+  for (int tick = 0; tick < 40; tick++) sound_update();
   EXPECT_TRUE(c.flags & CHANNEL_PLAYING);
   EXPECT_EQ(c.chunks->count, AUDIO_QUEUE_BLOCKS);
-  int blocks = 0;
   while (c.flags & CHANNEL_PLAYING) {
     ASSERT_LT(blocks, 100);
     if (mix_block()) blocks++;

@@ -120,10 +120,10 @@ TEST_F(SoundTest, RequestsWalkTheChannels) {
       if (markers[i] && (channel(i).chunks->count == 0 || channel(i).chunks->items[0] != markers[i])) restarted.push_back(i);
     }
     EXPECT_EQ(restarted, k.restarted);
-    // A playing channel has its sound decoded (these effects are short).
+    // A playing channel has sound to play from at once.
     for (const SoundChannel &c : audio_state().channels) {
       if (c.flags & CHANNEL_PLAYING) {
-        EXPECT_TRUE(c.flags & CHANNEL_END);
+        EXPECT_GE(c.chunks->count, 1);
       }
     }
     for (SoundChannel &c : audio_state().channels) channel_stop(&c);

@@ -362,6 +362,43 @@ TEST_P(DrawTest, BufferRunsMixedCommandsInOrder) {
   EXPECT_EQ(screen_at(1, 1), (Rgb{0, 0, 0}));
 }
 
+TEST(DrawBuffer, OnlyBuffersThatSetScreenPixelsToFixedValuesRepeat) {
+  auto buffer = [](std::initializer_list<int> kinds, int to_background = 0) {
+    std::vector<unsigned char> bytes;
+    for (int kind : kinds) {
+      std::vector<unsigned char> record(record_size(kind), 0);
+      if (kind == CMD_GLYPH) {
+        GlyphCommand glyph{};
+        glyph.to_background = to_background;
+        memcpy(record.data(), &glyph, sizeof glyph);
+      }
+      bytes.push_back(static_cast<unsigned char>(kind));
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+  };
+  struct Case {
+    std::vector<unsigned char> bytes;
+    bool repeatable;
+  } cases[] = {
+      {buffer({CMD_RESTORE, CMD_DRAW, CMD_DRAW_CLIPPED, CMD_FILL, CMD_FRAME, CMD_LINE, CMD_GLYPH}), true},
+      {buffer({}), true},
+      {buffer({CMD_RESTORE, CMD_DIM}), false},           // halves again
+      {buffer({CMD_DRAW_EFFECT}), false},                // blends and tints read the screen
+      {buffer({CMD_DRAW, CMD_DRAW_BACKGROUND}), false},  // the background changes
+      {buffer({CMD_GRAB_BACKGROUND}), false},
+      {buffer({CMD_DIM_BACKGROUND}), false},
+      {buffer({CMD_SAVE_RECT, CMD_RESTORE_SAVED}), false},
+      {buffer({CMD_GLYPH}, 1), false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(draw_buffer_repeatable(c.bytes.data(), static_cast<int>(c.bytes.size())), c.repeatable)
+        << "first kind " << (c.bytes.empty() ? -1 : c.bytes[0]);
+  }
+  std::vector<unsigned char> cut = buffer({CMD_FILL});
+  EXPECT_FALSE(draw_buffer_repeatable(cut.data(), static_cast<int>(cut.size()) - 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, DrawTest, ::testing::Values(16, 32), depth_name);
 
 }  // namespace

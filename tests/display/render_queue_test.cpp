@@ -80,6 +80,63 @@ TEST_F(DirtyRectTest, OnlyNearDuplicatesMerge) {
   }
 }
 
+// An update carries only what the window does not show yet.
+class ShownAreaTest : public DisplayTest {};
+
+TEST_P(ShownAreaTest, OnlyChangedRowsOfListedAreasAreSent) {
+  const uint8_t red[3] = {255, 0, 0}, white[3] = {255, 255, 255};
+  draw_fill(100, 100, 50, 50, red);
+  dirty_rect_add(100, 100, 50, 50);
+  dirty_rect_add(400, 300, 40, 40);  // still black, like the new window
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), (Rects{{100, 100, 50, 50}}));
+
+  dirty_list.count = 0;
+  draw_restore(100, 100, 50, 50);
+  draw_fill(100, 100, 50, 50, red);  // wiped and drawn again the same
+  dirty_rect_add(100, 100, 50, 50);
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), Rects{});
+
+  draw_fill(120, 130, 5, 2, white);  // two rows change inside a larger area
+  dirty_rect_add(90, 90, 100, 100);
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), (Rects{{90, 130, 100, 2}}));
+
+  dirty_list.count = 0;
+  const uint8_t blue[3] = {0, 0, 255};
+  draw_fill(400, 300, 40, 40, blue);
+  dirty_rects_window_shows_frame();  // a new video mode, showing the whole frame
+  dirty_rect_add(100, 100, 50, 50);
+  dirty_rect_add(400, 300, 40, 40);
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), Rects{});
+  draw_fill(400, 300, 40, 40, red);
+  dirty_rect_add(400, 300, 40, 40);
+  dirty_rects_keep_changed();
+  EXPECT_EQ(dirty(), (Rects{{400, 300, 40, 40}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ShownAreaTest, ::testing::Values(16, 32), depth_name);
+
+TEST_F(DirtyRectTest, CloseAreasAreSentAsOne) {
+  struct Case {
+    const char *name;
+    Rects in, out;
+  } cases[] = {
+      {"a row of words", {{70, 148, 60, 16}, {140, 148, 50, 16}, {200, 148, 40, 16}}, {{70, 148, 170, 16}}},
+      {"across the screen", {{0, 0, 40, 40}, {700, 500, 40, 40}}, {{0, 0, 40, 40}, {700, 500, 40, 40}}},
+      {"a thin gap too wide for its size", {{0, 0, 800, 10}, {0, 20, 800, 10}}, {{0, 0, 800, 10}, {0, 20, 800, 10}}},
+      {"one area", {{5, 5, 5, 5}}, {{5, 5, 5, 5}}},
+  };
+  for (const Case &c : cases) {
+    dirty_list.count = 0;
+    for (const DirtyRect &r : c.in) dirty_rect_add(r.x, r.y, r.w, r.h);
+    dirty_rects_join_close();
+    EXPECT_EQ(list(), c.out) << c.name;
+  }
+}
+
 class QueueTest : public ::testing::Test {
  protected:
   void TearDown() override { render_queue_reset(); }

@@ -94,6 +94,29 @@ TEST_P(RenderThreadTest, PauseHandsOverTheScreenAfterBothBuffersAreTaken) {
   EXPECT_EQ(locked_screen_at(45, 5), stored({255, 255, 255}));
 }
 
+// The screen is scribbled on behind the thread's back (nothing in the game
+// does that) to see whether a frame was run.
+TEST_P(RenderThreadTest, TheSameStillFrameIsNotRunTwiceUntilAPause) {
+  const Rgb red = stored({255, 0, 0}), white = stored({255, 255, 255});
+  const FillCommand frame = {0, 0, 10, 10, {255, 0, 0, 0}, 1};
+  const FillCommand other = {0, 0, 10, 10, {255, 0, 0, 0}, 0};
+  auto run = [&](const FillCommand &fill) {
+    for (int i = 0; i < 5000 && !queue_frame(CMD_FILL, &fill); i++) SDL_Delay(1);
+    wait_until(presented);
+    Rgb shown = locked_screen_at(5, 5);
+    SDL_mutexP(video.screen_mutex);
+    draw_fill(0, 0, 10, 10, std::array<uint8_t, 3>{255, 255, 255}.data());
+    SDL_mutexV(video.screen_mutex);
+    return shown;
+  };
+  EXPECT_EQ(run(frame), red);
+  EXPECT_EQ(run(frame), white) << "the same frame again is not run";
+  EXPECT_EQ(run(other), red) << "another frame is";
+  render_pause(1);  // hands the screen over: what was run is forgotten
+  render_resume();
+  EXPECT_EQ(run(other), red);
+}
+
 TEST_P(RenderThreadTest, QuitEndsTheThreadAndLaterFramesAreNeverRun) {
   flags.store(1);
   SDL_WaitThread(thread, nullptr);

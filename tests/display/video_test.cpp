@@ -121,21 +121,73 @@ TEST(Video, InitOpensTheModeAtSixteenBitsFirst) {
   ASSERT_NE(video.screen_surface, nullptr);
   EXPECT_EQ(video.screen_surface->w, 800);
   EXPECT_EQ(video.screen_surface->h, 600);
-  EXPECT_EQ(video.screen_pixels, video.screen_surface->pixels);
   EXPECT_NE(video.frame_mutex, nullptr);
   EXPECT_NE(video.screen_mutex, nullptr);
   ASSERT_EQ(draw_select_primitives(), 1);
   ASSERT_EQ(color_key_init(), 1);
   const uint8_t red[3] = {255, 0, 0};
   draw_fill(0, 0, 800, 600, red);
-  EXPECT_EQ(static_cast<uint16_t *>(video.screen_surface->pixels)[799 + 599 * 800], 0xF800);
+  EXPECT_EQ(reinterpret_cast<uint16_t *>(video.screen_pixels)[799 + 599 * 800], 0xF800);
   dirty_rect_add(0, 0, 800, 600);
   dirty_rects_flush();
   EXPECT_EQ(dirty_list.count, 0);
+  EXPECT_EQ(static_cast<uint16_t *>(video.screen_surface->pixels)[799 + 599 * 800], 0xF800);
   video_shutdown();
   EXPECT_EQ(video.background_frame, nullptr);
   EXPECT_EQ(video.frame_mutex, nullptr);
   dirty_rects_free();
+  SDL_Quit();
+}
+
+// A full screen larger than the game has the desktop's size (never another
+// monitor mode) and shows the frame scaled and centred; the toggle gives an
+// 800 x 600 window and back.
+TEST(Video, FullScreenOpensAtTheDesktopSizeAndToggles) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  video.desktop_width = 1920;  // the dummy driver reports no desktop size
+  video.desktop_height = 1080;
+  video.video_flags = VIDEO_FULLSCREEN;
+  ASSERT_EQ(video_init(), 1);
+  ASSERT_EQ(draw_select_primitives(), 1);
+  ASSERT_EQ(color_key_init(), 1);
+  auto surface_pixel = [](int x, int y) {
+    const SDL_Surface *s = video.screen_surface;
+    const unsigned char *p = static_cast<const unsigned char *>(s->pixels) + y * s->pitch + x * video.bytes_per_pixel;
+    uint8_t r, g, b;
+    pixel_unpack(p, &r, &g, &b);
+    return Rgb{r, g, b};
+  };
+  const uint8_t red[3] = {255, 0, 0};
+  draw_fill(0, 0, 800, 600, red);
+  dirty_rect_add(0, 0, 800, 600);
+  dirty_rects_flush();
+  if (video.runtime_scales) {
+    EXPECT_EQ(video.screen_surface->w, 800);
+  } else {
+    EXPECT_EQ(video.screen_surface->w, 1920);
+    EXPECT_EQ(video.screen_surface->h, 1080);
+    EXPECT_EQ(surface_pixel(239, 540), (Rgb{0, 0, 0}));
+    EXPECT_EQ(surface_pixel(240, 0), (Rgb{0xF8, 0, 0}));
+    EXPECT_EQ(surface_pixel(1679, 1079), (Rgb{0xF8, 0, 0}));
+    EXPECT_EQ(surface_pixel(1680, 1079), (Rgb{0, 0, 0}));
+    int x = 960, y = 540;
+    video_mouse_to_game(&x, &y);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300);
+  }
+  ASSERT_EQ(video_toggle_fullscreen(), 1);
+  EXPECT_EQ(video.video_flags & VIDEO_FULLSCREEN, 0u);
+  EXPECT_EQ(video.screen_surface->w, 800);
+  EXPECT_EQ(video.screen_surface->h, 600);
+  EXPECT_EQ(surface_pixel(0, 0), (Rgb{0xF8, 0, 0}));  // the whole frame shown again
+  int x = 960, y = 540;
+  video_mouse_to_game(&x, &y);
+  EXPECT_EQ(x, 960);  // a window's positions are the game's
+  ASSERT_EQ(video_toggle_fullscreen(), 1);
+  EXPECT_EQ(video.video_flags & VIDEO_FULLSCREEN, VIDEO_FULLSCREEN);
+  video_shutdown();
+  dirty_rects_free();
+  video.desktop_width = video.desktop_height = 0;
   SDL_Quit();
 }
 

@@ -50,12 +50,12 @@ std::string shots_folder() {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-XServer::XServer(int depth) {
+XServer::XServer(int depth, int width, int height) {
   // Xvfb picks a free display number itself and writes it to the pipe once
   // it accepts connections, so parallel tests never race for a number.
   int ready[2];
   if (pipe(ready) != 0) return;
-  std::string screen = "800x600x" + std::to_string(depth);
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -92,7 +92,39 @@ XServer::XServer(int depth) {
   display_ = ":" + number;
 }
 
+bool XServer::start_window_manager() {
+  if (pid_ <= 0 || window_manager_ > 0) return false;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    // Xvfb has no font server: "fixed" is the one font it always has.
+    execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return false;
+  window_manager_ = pid;
+  // Running once it has taken the root window's substructure redirect.
+  for (int i = 0; i < 50; i++) {
+    if (run_on(*this, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window") == 0) return true;
+    int status;
+    if (reap(pid, &status)) {
+      window_manager_ = -1;
+      return false;
+    }
+    sleep_ms(50);
+  }
+  return false;
+}
+
 XServer::~XServer() {
+  if (window_manager_ > 0) {
+    ::kill(window_manager_, SIGKILL);
+    waitpid(window_manager_, nullptr, 0);
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     for (int i = 0; i < 40; i++) {
@@ -126,7 +158,9 @@ Medium::~Medium() {
   }
 }
 
-Game::Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env) : x_(x) {
+Game::Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env,
+           const std::vector<std::string> &args)
+    : x_(x) {
   std::string folder = program.substr(0, program.rfind('/'));
   output_path_ = folder + "/output.txt";
   pid_t pid = fork();
@@ -140,10 +174,19 @@ Game::Game(const XServer &x, const std::string &program, const std::vector<std::
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_VIDEODRIVER");
-    for (const std::string &entry : extra_env) putenv(strdup(entry.c_str()));
+    // "NAME=value" sets a variable, a bare "NAME" removes it.
+    for (const std::string &entry : extra_env) {
+      if (entry.find('=') == std::string::npos)
+        unsetenv(entry.c_str());
+      else
+        putenv(strdup(entry.c_str()));
+    }
     // Started from elsewhere on purpose: the game finds its own folder.
     if (chdir("/") != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+    std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   pid_ = pid;
@@ -160,9 +203,11 @@ bool Game::running() {
   return true;
 }
 
+bool Game::signal(int number) { return pid_ > 0 && ::kill(pid_, number) == 0; }
+
 void Game::kill() {
   if (pid_ > 0) {
-    // SDL turns SIGTERM into a quit event that the game ignores.
+    // At once: SIGTERM would let the game save first.
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
@@ -243,7 +288,10 @@ bool button_up(const XServer &x, int button) {
 }
 
 bool wait_until(const std::function<bool()> &condition, int timeout_ms) {
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
+  // Measured on the clock: a condition that takes a screenshot takes far
+  // longer than the 20 ms pause.
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     sleep_ms(20);
   }

@@ -26,19 +26,23 @@ struct Rgb {
   int r, g, b;
 };
 
-// An Xvfb server (800x600, -noreset) on a display number it picks itself;
-// stopped when the object goes. depth 24 or 16.
+// An Xvfb server (800x600 unless told, -noreset) on a display number it
+// picks itself; stopped when the object goes. depth 24 or 16.
 class XServer {
  public:
-  explicit XServer(int depth = 24);
+  explicit XServer(int depth = 24, int width = 800, int height = 600);
   ~XServer();
   XServer(const XServer &) = delete;
   XServer &operator=(const XServer &) = delete;
   bool ok() const { return pid_ > 0; }
   const std::string &display() const { return display_; }  // such as ":1"
+  // Starts a window manager (evilwm) as a desktop has one, stopped with the
+  // server. A runtime that asks the window manager for full screen needs it.
+  bool start_window_manager();
 
  private:
   pid_t pid_ = -1;
+  pid_t window_manager_ = -1;
   std::string display_;
 };
 
@@ -59,13 +63,14 @@ class Medium {
   std::string root_;
 };
 
-// A game program started under the server: its own session, stdin from
-// /dev/null, output to <medium>/bin/output.txt, SDL_AUDIODRIVER=dummy plus
-// any "NAME=value" entries of extra_env. Killed when the object goes if it
-// still runs.
+// A game program started under the server with the arguments: its own
+// session, stdin from /dev/null, output to <medium>/bin/output.txt,
+// SDL_AUDIODRIVER=dummy plus any "NAME=value" entries of extra_env (a bare
+// "NAME" removes the variable). Killed when the object goes if it still runs.
 class Game {
  public:
-  Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env = {});
+  Game(const XServer &x, const std::string &program, const std::vector<std::string> &extra_env = {},
+       const std::vector<std::string> &args = {});
   ~Game();
   Game(const Game &) = delete;
   Game &operator=(const Game &) = delete;
@@ -75,6 +80,8 @@ class Game {
   // The exit status (0 to 255) once the program ends, or -1 on timeout.
   int wait_exit(int timeout_ms);
   bool running();
+  // Sends the signal to the program; true when it was sent.
+  bool signal(int number);
   void kill();
   // Everything the program wrote to standard output and standard error.
   std::string output() const;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/e2e/archive_picture.h"
+#include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST(SplashE2E, ExitYesShowsTheClosingSplashWhoseLeaveEnds) {
 
 TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::Medium medium;
-  e2e::Picture background = e2e::archive_picture(medium.data("data.dar"), "xpm/title/001.xpm");
+  e2e::Picture background = e2e::ArchiveFile(medium.data("data.dar")).picture("title/001.xpm");
   ASSERT_TRUE(background.ok());
   GameRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
@@ -120,7 +120,7 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::Screenshot flying = run.shot("credits_flying");
   // Skip before checking: the credits roll by themselves a moment later.
   run.click(400, 300);
-  EXPECT_GT(e2e::shown_share(flying, background, 0, 0), 0.8) << "the credits stand on the title's background";
+  EXPECT_GT(e2e::match_share(flying, background, 0, 0), 0.8) << "the credits stand on the title's background";
   EXPECT_EQ(flying.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 0) << "no closing pictures yet";
   e2e::sleep_ms(300);
   e2e::Screenshot skipped = run.shot("credits_skipped");

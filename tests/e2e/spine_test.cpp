@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/archive_picture.h"
+#include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST(Spine, TheGameOpensItsWindowAndKeepsRunning) {
   // By now the splash has drawn its panel: the window shows its pixels.
   e2e::Screenshot shot = e2e::screenshot(x, "spine_running");
   ASSERT_TRUE(shot.ok());
-  e2e::Picture panel = e2e::archive_picture(medium.data("data.dar"), "xpm/splash/010.xpm");
+  e2e::Picture panel = e2e::ArchiveFile(medium.data("data.dar")).picture("splash/010.xpm");
   ASSERT_TRUE(panel.ok());
-  EXPECT_GT(e2e::shown_share(shot, panel, 234, 145), 0.95);
+  EXPECT_GT(e2e::match_share(shot, panel, 234, 145), 0.95);
 }
 
 TEST(Spine, AMissingArchiveEndsStartUpWithMinusOne) {
@@ -79,6 +79,11 @@ TEST_P(DisplayDemo, QueuedPicturesAndTextReachTheWindowAndQuitEndsCleanly) {
   EXPECT_TRUE(shot.near(305, 205, green));               // the panel beside it
   EXPECT_TRUE(shot.near(299, 205, black));               // and nothing beyond
   EXPECT_EQ(shot.count_near(350, 225, 100, 100, red), 100 * 100 - 40 * 40);
+  // Drawn at the display's own depth: on a 24-bit display red stays 255
+  // instead of passing through a 16-bit screen, which reads back 248.
+  if (GetParam() == 24) {
+    EXPECT_EQ(shot.at(350, 225).r, 255);
+  }
   EXPECT_GT(shot.count_near(50, 50, 300, 40, white, 40), 40);  // the text
   EXPECT_GT(shot.count_near(0, 500, 800, 20, {255, 255, 0}), 0);  // the sprite
   // The moving sprite is wiped behind itself: at most two copies' worth of yellow.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e/archive_picture.h"
+#include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -34,9 +34,9 @@ class TitleRun {
   e2e::Screenshot shot(const std::string &name) { return e2e::screenshot(x_, name); }
   // How much of the archive's picture the screenshot shows at (left, top).
   double shows(const e2e::Screenshot &shot, const std::string &member, int left, int top) {
-    e2e::Picture picture = e2e::archive_picture(medium_.data("data.dar"), member);
+    e2e::Picture picture = e2e::ArchiveFile(medium_.data("data.dar")).picture(member);
     EXPECT_TRUE(picture.ok()) << member;
-    return e2e::shown_share(shot, picture, left, top);
+    return e2e::match_share(shot, picture, left, top);
   }
 
  private:
@@ -84,7 +84,7 @@ TEST(TitleE2E, RowsArePickedByClickInsideTheListOnly) {
   TitleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::Screenshot first = run.shot("title_nothing_picked");
-  EXPECT_GT(run.shows(first, "xpm/title/048.xpm", 227, 121), 0.95) << "the title's Quit button";
+  EXPECT_GT(run.shows(first, "title/048.xpm", 227, 121), 0.95) << "the title's Quit button";
   EXPECT_EQ(highlighted_row(first), -1);
 
   struct Case {
@@ -118,9 +118,9 @@ TEST(TitleE2E, ArrowKeysPickFromTheEndsAndStopThere) {
   // The preview of the picked puzzle (row 8: the eighth table) stands in its
   // window, centred on y = 192, once the slide ends.
   e2e::Screenshot shot = run.shot("title_preview");
-  e2e::Picture preview = e2e::archive_picture(run.medium().data("data.dar"), "xpm/title/019.xpm");
+  e2e::Picture preview = e2e::ArchiveFile(run.medium().data("data.dar")).picture("title/019.xpm");
   ASSERT_TRUE(preview.ok());
-  EXPECT_GT(e2e::shown_share(shot, preview, 400, 192 - preview.height / 2), 0.95);
+  EXPECT_GT(e2e::match_share(shot, preview, 400, 192 - preview.height / 2), 0.95);
   quit(run);
 }
 

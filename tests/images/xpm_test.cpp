@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/images/image.h"
+#include "game/resources/archive.h"
 #include "tests/images/images_fixture.h"
 
 namespace {
@@ -219,6 +220,10 @@ TEST(XpmLoad, ArchivePicturesAtBothDepthsAndLoggedFailures) {
   const std::string logged = log.text();
   EXPECT_NE(logged.find("Error loading xpm file missing.xpm\n"), std::string::npos) << logged;
   EXPECT_NE(logged.find("Error loading xpm file broken.xpm\n"), std::string::npos) << logged;
+  // The archive is named as the cause.
+  const std::string at_fault = "The data archive " + std::string(file_archive_path()) + " is damaged or not this game's: ";
+  EXPECT_NE(logged.find(at_fault + "xpm/missing.xpm is missing\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(at_fault + "xpm/broken.xpm is not a picture\n"), std::string::npos) << logged;
   video_shutdown();
 }
 

@@ -73,6 +73,14 @@ std::string all_plain_tables(int t0, int t1, int t2) {
   return out;
 }
 
+// Table 0 with one log entry of the given time, the other tables plain, no players.
+std::string timed_log(uint32_t seconds) {
+  std::string out = plain_table(1, 2, 3).substr(0, 24) + stored_u32(1) + stored_text("2004-10-15 18:17") +
+                    stored_u32(seconds) + stored_text("Ann");
+  for (int p = 1; p < SCORE_TABLE_COUNT; ++p) out += plain_table(1, 2, 3);
+  return out + stored_u32(0);
+}
+
 class ScoresTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -278,6 +286,12 @@ TEST_F(ScoresTest, DamagedFilesLoadWhatIsWholeAndNeverMore) {
       {"huge player count", tables_only + stored_u32(0x40000000) + std::string(30, 'x'), 11, 0},
       {"negative player count", tables_only + stored_u32(0x80000000) + stored_text("Zed") + stored_u32(0) + stored_u32(0), 11, 0},
       {"bytes after the players", good + "trailing", 11, 3},
+      // Times a clock cannot show (99:59 at most) are damage like any other.
+      {"a log time of 5999", timed_log(5999), 11, 0},
+      {"a log time of 6000", timed_log(6000), 0, 0},
+      {"a negative log time", timed_log(0xFFFFFFFF), 0, 0},
+      {"a place time of 6000", plain_table(1, 2, 6000) + tables_only, 0, 0},
+      {"a negative place time", plain_table(-35, 2, 3) + tables_only, 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -116,13 +116,12 @@ TEST_F(ArchiveTest, ReadTextTerminatesAndReportsShortReads) {
 }
 
 TEST_F(ArchiveTest, EmptyAndDuplicateDirectories) {
-  for (uint32_t d : {0u, 4u}) {
-    Archive *archive = open_bytes(u32(d));
-    ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(file_archive_open_member("txt/a.txt"), -1);
-    EXPECT_EQ(file_archive_member_size(""), -1);
-    file_archive_free(archive);
-  }
+  Archive *empty = open_bytes(u32(4));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(file_archive_open_member("txt/a.txt"), -1);
+  EXPECT_EQ(file_archive_member_size(""), -1);
+  file_archive_free(empty);
+
   Archive *archive = open_bytes(archive_of({{"xpm/x.xpm", "first"}, {"xpm/x.xpm", "second"}, {"xpm/y.xpm", "y"}}));
   EXPECT_EQ(read_member("xpm/x.xpm"), "first");
   EXPECT_EQ(read_member("xpm/y.xpm"), "y");
@@ -151,6 +150,7 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedOrReadUpToTheDamage) {
   const Case cases[] = {
       {"empty file", "", false, {}, "too short"},
       {"three bytes", std::string("\0\0\0", 3), false, {}, "too short"},
+      {"zeros", std::string(4096, '\0'), false, {}, "is not a data archive: its directory size is 0 bytes"},
       {"cut inside the directory", good.substr(0, 20), false, {}, "larger than the file"},
       {"directory size beyond the file", u32(0xFFFFFFF0u) + entry_a + "alpha", false, {}, "larger than the file"},
       {"cut inside member data", good.substr(0, good.size() - 2), true,

@@ -18,6 +18,15 @@ std::string pattern(size_t size) {
   return bytes;
 }
 
+// A stream that owns its handle, as the archive and the stored files open them.
+ReadStream *open_stream(const std::string &path) {
+  int handle = ::open(path.c_str(), O_RDONLY);
+  if (handle < 0) return nullptr;
+  ReadStream *stream = read_stream_create(handle);
+  if (stream) stream->owns_handle = true;
+  return stream;
+}
+
 class ReadStreamTest : public testing::Test {
  protected:
   std::string make_file(size_t size) {
@@ -32,7 +41,7 @@ class ReadStreamTest : public testing::Test {
 };
 
 TEST_F(ReadStreamTest, FourBytesAcrossTheBufferEndComeFromBothFills) {
-  ReadStream *stream = read_stream_open(make_file(READ_STREAM_BUFFER_SIZE + 100).c_str());
+  ReadStream *stream = open_stream(make_file(READ_STREAM_BUFFER_SIZE + 100));
   ASSERT_NE(stream, nullptr);
   std::string head(READ_STREAM_BUFFER_SIZE - 2, '\0');
   EXPECT_EQ(read_stream_read(stream, &head[0], int(head.size())), READ_STREAM_OK);
@@ -50,7 +59,7 @@ TEST_F(ReadStreamTest, FourBytesAcrossTheBufferEndComeFromBothFills) {
 
 TEST_F(ReadStreamTest, RequestsLongerThanTheBufferAreServedWhole) {
   const size_t size = 2 * READ_STREAM_BUFFER_SIZE + 5000;
-  ReadStream *stream = read_stream_open(make_file(size).c_str());
+  ReadStream *stream = open_stream(make_file(size));
   std::string first(10, '\0');
   read_stream_read(stream, &first[0], 10);
   std::string big(size - 20, '\0');
@@ -63,7 +72,7 @@ TEST_F(ReadStreamTest, RequestsLongerThanTheBufferAreServedWhole) {
 }
 
 TEST_F(ReadStreamTest, TheEndDeliversWhatIsLeftAndThenNothing) {
-  ReadStream *stream = read_stream_open(make_file(6).c_str());
+  ReadStream *stream = open_stream(make_file(6));
   unsigned char bytes[4] = {0xEE, 0xEE, 0xEE, 0xEE};
   EXPECT_EQ(read_stream_read(stream, bytes, 4), READ_STREAM_OK);
   bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0xEE;
@@ -80,7 +89,7 @@ TEST_F(ReadStreamTest, TheEndDeliversWhatIsLeftAndThenNothing) {
 TEST_F(ReadStreamTest, IntegersAreBigEndianAndMissingBytesReadAsZero) {
   std::string path = dir_.file("ints");
   write_whole_file(path, std::string("\x12\x34\x56\x78\xFF\x00\x00\x01\xAB", 9));
-  ReadStream *stream = read_stream_open(path.c_str());
+  ReadStream *stream = open_stream(path);
   EXPECT_EQ(read_stream_u32(stream), 0x12345678u);
   EXPECT_EQ(read_stream_u32(stream), 0xFF000001u);
   EXPECT_EQ(read_stream_u32(stream), 0xAB000000u);
@@ -98,19 +107,12 @@ TEST_F(ReadStreamTest, OnlyAStreamThatOpenedItsFileClosesIt) {
   EXPECT_NE(fcntl(handle, F_GETFD), -1);  // still the caller's
   ::close(handle);
 
-  ReadStream *owned = read_stream_open(path.c_str());
+  ReadStream *owned = open_stream(path);
   int own_handle = owned->handle;
   EXPECT_EQ(read_stream_read(owned, bytes, 16), READ_STREAM_END);
   EXPECT_EQ(fcntl(own_handle, F_GETFD), -1);  // closed at the end of the file
   read_stream_free(owned);                    // and not closed twice
   read_stream_free(nullptr);
-}
-
-TEST_F(ReadStreamTest, AMissingFileIsLogged) {
-  LogCapture log;
-  std::string path = dir_.file("absent");
-  EXPECT_EQ(read_stream_open(path.c_str()), nullptr);
-  EXPECT_EQ(log.text(), log_prefix() + "Could not open " + path + " for reading\n");
 }
 
 }  // namespace

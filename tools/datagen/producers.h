@@ -25,5 +25,6 @@ inline const Producer PRODUCERS[] = {
     {"effects", art_effects_generate},
     {"release", art_release_generate},
     {"puzzles", puzzles_generate},
+    {"icon", art_icon_generate},
     {"mockups", art_mockups_generate},  // keep last: it shows what the others made
 };

@@ -1,5 +1,5 @@
 // The look of Kalmio: every picture the game's own code loads by name (font,
-// cursors, screen sets, effects, the puzzle background) and the release
+// cursors, screen sets, effects, the puzzle background, the window icon) and the release
 // texts. Each producer adds its members to the set in a fixed order.
 #pragma once
 #include "tools/datagen/members.h"
@@ -16,6 +16,9 @@ void art_effects_generate(MemberSet &members, const DatagenOptions &options);
 // txt/version.txt and txt/credits.txt from data/release: the version text and
 // the two credited names, one a line, for the credits screen.
 void art_release_generate(MemberSet &members, const DatagenOptions &options);
+// xpm/icon/001.xpm: the desktop icon (icon.h) at 48 pixels for the game's
+// window, its corners keyed.
+void art_icon_generate(MemberSet &members, const DatagenOptions &options);
 // With contact sheets only: mock-ups of every screen built from the members
 // made so far (run last), as PNGs beside the sheets.
 void art_mockups_generate(MemberSet &members, const DatagenOptions &options);

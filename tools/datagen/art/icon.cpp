@@ -2,6 +2,7 @@
 // title's daylight blue.
 #include "tools/datagen/art/icon.h"
 
+#include "tools/datagen/art/art.h"
 #include "tools/datagen/art/kit.h"
 
 CanvasPtr art_icon(int size) {
@@ -45,4 +46,10 @@ CanvasPtr art_icon(int size) {
   select_font(cr, 104);
   text_outlined(cr, "K", x + side / 2, y + side / 2 + 2, palette::white, palette::ink, 5);
   return canvas;
+}
+
+void art_icon_generate(MemberSet &members, const DatagenOptions &options) {
+  PictureSet icon("window_icon", 4);
+  icon.add("icon/001.xpm", art_icon(48), EdgeRule::hard());
+  icon.emit(members, options);
 }

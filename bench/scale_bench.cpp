@@ -1,0 +1,98 @@
+// Scaling the whole 800x600 frame into a full-screen surface, against
+// memcpy of the same number of bytes written, at 16 and 32 bits per pixel;
+// and, on a real X display, a whole-screen update of the game in full screen
+// (scaling and sending it to the X server) against the 20 ms tick.
+// scripts/bench.sh prints the ratios.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/display/draw.h"
+#include "game/display/render_queue.h"
+#include "game/display/screen_scale.h"
+#include "game/display/video.h"
+
+namespace {
+
+struct Target {
+  ScreenScale scale{};
+  std::vector<unsigned char> frame, surface;
+  int pitch = 0, bytes = 0;
+  Target(int bits, int width, int height) : bytes(bits / 8) {
+    screen_scale_fit(&scale, width, height);
+    frame.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * bytes);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = static_cast<unsigned char>(i * 31);
+    pitch = width * bytes;
+    surface.resize(static_cast<size_t>(pitch) * height);
+  }
+  ~Target() { screen_scale_free(&scale); }
+};
+
+void scale_ours(benchmark::State &state) {
+  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const DirtyRect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  for (auto _ : state) {
+    screen_scale_copy(t.scale, t.frame.data(), t.surface.data(), t.pitch, t.bytes, whole);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.scale.width) * t.scale.height * t.bytes);
+}
+
+// The baseline: the picture's rows written with memcpy, no scaling.
+void scale_memcpy(benchmark::State &state) {
+  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const size_t row = static_cast<size_t>(t.scale.width) * t.bytes;
+  std::vector<unsigned char> source(row * t.scale.height, 7);
+  for (auto _ : state) {
+    for (int y = 0; y < t.scale.height; y++)
+      memcpy(t.surface.data() + static_cast<size_t>(t.scale.top + y) * t.pitch + static_cast<size_t>(t.scale.left) * t.bytes,
+             source.data() + y * row, row);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.scale.width) * t.scale.height * t.bytes);
+}
+
+void screens(benchmark::internal::Benchmark *b) {
+  for (int bits : {32, 16}) {
+    b->Args({bits, 1920, 1080});
+    b->Args({bits, 1280, 1024});
+    b->Args({bits, 3840, 2160});
+  }
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(scale_ours)->Apply(screens);
+BENCHMARK(scale_memcpy)->Apply(screens);
+
+// The whole frame shown in full screen on the X display of $DISPLAY, as the
+// render thread does after a full redraw. Real time: the X server's share counts.
+void present_full_screen(benchmark::State &state) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  video.video_flags = VIDEO_FULLSCREEN;
+  if (video_init() < 0 || draw_select_primitives() < 0 || color_key_init() < 0) {
+    state.SkipWithError("no full screen");
+    SDL_Quit();
+    return;
+  }
+  for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; i++)
+    pixel_pack(video.screen_pixels + (i << video.pixel_shift), static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 90);
+  for (auto _ : state) {
+    dirty_rect_add(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    dirty_rects_flush();
+  }
+  state.counters["screen_w"] = video.screen_surface->w;
+  state.counters["bits"] = video.bits_per_pixel;
+  video_shutdown();
+  dirty_rects_free();
+  SDL_Quit();
+}
+BENCHMARK(present_full_screen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+// The game program's command line.
+#include "game/shell/options.h"
+
+#include <cstring>
+
+const char OPTIONS_USAGE[] =
+    "Usage: kalmio [OPTION]\n"
+    "Arithmetic puzzles for children.\n"
+    "\n"
+    "  --fullscreen  fill the screen, keeping the monitor's resolution (the default)\n"
+    "  --window      play in an 800x600 window\n"
+    "  --help        show this text and exit\n"
+    "\n"
+    "While playing, F11 or Alt+Enter switches between full screen and the window.\n";
+
+Options options_parse(int argc, char **argv) {
+  Options options = {OPTIONS_RUN, true, nullptr};
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (strcmp(arg, "--fullscreen") == 0) {
+      options.fullscreen = true;
+    } else if (strcmp(arg, "--window") == 0) {
+      options.fullscreen = false;
+    } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+      options.action = OPTIONS_HELP;
+      return options;
+    } else {
+      options.action = OPTIONS_WRONG;
+      options.wrong = arg;
+      return options;
+    }
+  }
+  return options;
+}

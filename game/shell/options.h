@@ -1,0 +1,20 @@
+// The game program's command line: full screen (the default) or a window, and
+// a help text. Parsed by main before anything starts.
+#pragma once
+
+enum OptionsAction {
+  OPTIONS_RUN,    // start the game
+  OPTIONS_HELP,   // print OPTIONS_USAGE to standard output and end with 0
+  OPTIONS_WRONG,  // print the wrong argument and OPTIONS_USAGE to standard error, end with 2
+};
+
+struct Options {
+  OptionsAction action;
+  bool fullscreen;    // the mode to open first; the last of --window / --fullscreen wins
+  const char *wrong;  // the first argument not understood (OPTIONS_WRONG), else null
+};
+
+// Reads argv[1] to argv[argc - 1]; argv stays the caller's.
+Options options_parse(int argc, char **argv);
+
+extern const char OPTIONS_USAGE[];

@@ -1,0 +1,240 @@
+// Full screen on screens larger than the game, on both SDL 1.2 runtimes: the
+// picture fills the screen scaled with its 4:3 shape, centred on black; the
+// X screen's size and mode never change; clicks land where the picture shows
+// them and the game's cursor follows the pointer; F11 switches to an 800x600
+// window and back; --window starts in a window of class kalmio with the
+// game's icon.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+struct Runtime {
+  const char *name;
+  std::vector<std::string> env;
+  // sdl12-compat asks the window manager for full screen, as a desktop has
+  // one; classic SDL 1.2 covers the screen with a window of its own, which a
+  // window manager's frame may come to lie over.
+  bool window_manager;
+};
+
+const Runtime CLASSIC = {"classic", {}, false};
+// sdl12-compat installs beside the classic library; the loader is pointed at it.
+const Runtime COMPAT = {"compat", {"LD_LIBRARY_PATH=" SDL12_COMPAT_DIR}, true};
+
+struct ScreenSize {
+  int width, height, depth;
+};
+
+// Readable test names in the test lists.
+void PrintTo(const Runtime &r, std::ostream *out) { *out << r.name; }
+void PrintTo(const ScreenSize &s, std::ostream *out) { *out << s.width << "x" << s.height << "x" << s.depth; }
+
+const e2e::Rgb BLACK = {0, 0, 0};
+const e2e::Rgb PANEL_CREAM = {248, 244, 224};
+const e2e::Rgb TITLE_QUIT_RED = {200, 100, 104};
+constexpr int SPLASH_CONTINUE_X = 689, SPLASH_CONTINUE_Y = 495;
+constexpr int TITLE_QUIT_X = 247, TITLE_QUIT_Y = 131;
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+// Where the game's picture lies on a screen: the largest 4:3 area, centred.
+struct Placement {
+  int left, top, width, height;
+  explicit Placement(const ScreenSize &s) {
+    width = s.width * 3 <= s.height * 4 ? s.width : s.height * 4 / 3;
+    height = width * 3 / 4;
+    left = (s.width - width) / 2;
+    top = (s.height - height) / 2;
+  }
+  // The screen pixel at the middle of a game pixel.
+  int x(int game_x) const { return left + (game_x * 2 + 1) * width / 1600; }
+  int y(int game_y) const { return top + (game_y * 2 + 1) * height / 1200; }
+  int size(int game_size) const { return game_size * width / 800; }
+};
+
+class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSize>> {
+ protected:
+  const Runtime &runtime() const { return std::get<0>(GetParam()); }
+  const ScreenSize &size() const { return std::get<1>(GetParam()); }
+  std::string name(const std::string &what) const {
+    const ScreenSize &s = size();
+    return "fullscreen_" + std::string(runtime().name) + "_" + std::to_string(s.width) + "x" +
+           std::to_string(s.height) + "x" + std::to_string(s.depth) + "_" + what;
+  }
+  // The X screen's size and RandR mode as xrandr reports them.
+  std::string screen_mode(const e2e::XServer &x) const {
+    return e2e::capture_on(x, "xrandr 2>&1 | grep -E 'current|\\*'");
+  }
+  std::string window_geometry(const e2e::XServer &x) const {
+    return e2e::capture_on(x, "xdotool search --onlyvisible --name '^Kalmio$' getwindowgeometry 2>&1");
+  }
+  bool wait_for_panel(const e2e::XServer &x, const Placement &p) {
+    return e2e::wait_until(
+        [&] {
+          int inside = e2e::screenshot(x, name("splash"))
+                           .count_near(p.x(300), p.y(150), p.size(400), p.size(20), PANEL_CREAM);
+          return inside > p.size(400) * p.size(20) * 3 / 4;
+        },
+        8000);
+  }
+  bool wait_for_title(const e2e::XServer &x, const Placement &p) {
+    return e2e::wait_until(
+        [&] {
+          return e2e::screenshot(x, name("title"))
+                     .count_near(p.x(TITLE_QUIT_X - 10), p.y(TITLE_QUIT_Y - 5), p.size(20), p.size(10),
+                                 TITLE_QUIT_RED, 40) > p.size(20) * p.size(10) / 2;
+        },
+        5000);
+  }
+};
+
+TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown) {
+  const ScreenSize &s = size();
+  e2e::XServer x(s.depth, s.width, s.height);
+  ASSERT_TRUE(x.ok());
+  if (runtime().window_manager) {
+    ASSERT_TRUE(x.start_window_manager());
+  }
+  std::string mode_before = screen_mode(x);
+  ASSERT_TRUE(contains(mode_before, std::to_string(s.width) + " x " + std::to_string(s.height))) << mode_before;
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  e2e::Game game(x, medium.bin("kalmio"), runtime().env);
+  ASSERT_TRUE(game.wait_window()) << game.output();
+  Placement p(s);
+  ASSERT_TRUE(wait_for_panel(x, p)) << "the splash's panel where the scale puts it";
+  EXPECT_EQ(screen_mode(x), mode_before);
+
+  e2e::Screenshot shot = e2e::screenshot(x, name("splash"));
+  ASSERT_EQ(shot.width, s.width);
+  ASSERT_EQ(shot.height, s.height);
+  // The picture reaches its edges; the bars beside it stay black.
+  EXPECT_FALSE(shot.near(p.left + 1, s.height / 2, BLACK, 4));
+  EXPECT_FALSE(shot.near(p.left + p.width - 2, s.height / 2, BLACK, 4));
+  EXPECT_FALSE(shot.near(s.width / 2, p.top + 1, BLACK, 4));
+  EXPECT_FALSE(shot.near(s.width / 2, p.top + p.height - 2, BLACK, 4));
+  if (p.left > 0) {
+    EXPECT_EQ(shot.count_near(0, 0, p.left, s.height, BLACK, 4), p.left * s.height);
+    EXPECT_EQ(shot.count_near(p.left + p.width, 0, p.left, s.height, BLACK, 4), p.left * s.height);
+  }
+  if (p.top > 0) {
+    EXPECT_EQ(shot.count_near(0, 0, s.width, p.top, BLACK, 4), p.top * s.width);
+    EXPECT_EQ(shot.count_near(0, p.top + p.height, s.width, p.top, BLACK, 4), p.top * s.width);
+  }
+
+  // The game's cursor is drawn under the pointer: the arrow's area differs
+  // from the same place once the pointer has gone elsewhere.
+  const int arrow_x = 120, arrow_y = 560, away_x = 40, away_y = 560;
+  ASSERT_TRUE(e2e::move(x, p.x(arrow_x), p.y(arrow_y)));
+  e2e::sleep_ms(300);
+  e2e::Screenshot with_cursor = e2e::screenshot(x, name("cursor"));
+  ASSERT_TRUE(e2e::move(x, p.x(away_x), p.y(away_y)));
+  e2e::sleep_ms(300);
+  e2e::Screenshot without_cursor = e2e::screenshot(x, name("cursor_away"));
+  int changed = 0;
+  for (int gy = arrow_y + 2; gy < arrow_y + 10; gy++)
+    for (int gx = arrow_x + 1; gx < arrow_x + 4; gx++) {
+      e2e::Rgb a = with_cursor.at(p.x(gx), p.y(gy));
+      changed += !without_cursor.near(p.x(gx), p.y(gy), a, 24);
+    }
+  EXPECT_GT(changed, 8) << "the cursor is drawn where the pointer is";
+
+  ASSERT_TRUE(e2e::click(x, p.x(SPLASH_CONTINUE_X), p.y(SPLASH_CONTINUE_Y)));
+  EXPECT_TRUE(wait_for_title(x, p)) << "Continue, clicked where it is shown, reaches the title";
+  EXPECT_EQ(screen_mode(x), mode_before);
+  ASSERT_TRUE(e2e::click(x, p.x(TITLE_QUIT_X), p.y(TITLE_QUIT_Y)));
+  EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+  EXPECT_EQ(screen_mode(x), mode_before);
+}
+
+// The switches between full screen and the window, on one large screen per runtime.
+using ScreenModes = FullScreen;
+
+// F11 gives the 800x600 window and F11 again the full screen.
+TEST_P(ScreenModes, FElevenSwitchesToAWindowAndBack) {
+  const ScreenSize &s = size();
+  e2e::XServer x(s.depth, s.width, s.height);
+  ASSERT_TRUE(x.ok());
+  if (runtime().window_manager) {
+    ASSERT_TRUE(x.start_window_manager());
+  }
+  std::string mode_before = screen_mode(x);
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  e2e::Game game(x, medium.bin("kalmio"), runtime().env);
+  ASSERT_TRUE(game.wait_window()) << game.output();
+  Placement p(s);
+  ASSERT_TRUE(wait_for_panel(x, p));
+  std::string full = std::to_string(s.width) + "x" + std::to_string(s.height);
+  EXPECT_TRUE(contains(window_geometry(x), full)) << window_geometry(x);
+
+  ASSERT_TRUE(e2e::key(x, "F11"));
+  EXPECT_TRUE(e2e::wait_until([&] { return contains(window_geometry(x), "800x600"); }, 5000)) << window_geometry(x);
+  EXPECT_TRUE(game.running()) << game.output();
+  // Without a window manager the keyboard follows the pointer: into the window.
+  ASSERT_TRUE(e2e::move(x, 400, 300));
+  ASSERT_TRUE(e2e::key(x, "F11"));
+  EXPECT_TRUE(e2e::wait_until([&] { return contains(window_geometry(x), full); }, 5000)) << window_geometry(x);
+  // The whole picture is shown again after the switch.
+  EXPECT_TRUE(wait_for_panel(x, p));
+  EXPECT_EQ(screen_mode(x), mode_before);
+  EXPECT_TRUE(game.running()) << game.output();
+}
+
+TEST_P(ScreenModes, WindowOptionStartsInAWindow) {
+  const ScreenSize &s = size();
+  e2e::XServer x(s.depth, s.width, s.height);
+  ASSERT_TRUE(x.ok());
+  if (runtime().window_manager) {
+    ASSERT_TRUE(x.start_window_manager());
+  }
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  e2e::Game game(x, medium.bin("kalmio"), runtime().env, {"--window"});
+  ASSERT_TRUE(game.wait_window()) << game.output();
+  e2e::sleep_ms(1000);
+  EXPECT_TRUE(contains(window_geometry(x), "800x600")) << window_geometry(x);
+  // Desktop entries and docks match the window by its class.
+  std::string window = e2e::capture_on(x, "xdotool search --onlyvisible --name '^Kalmio$' | head -1");
+  std::string window_class = e2e::capture_on(x, "xprop WM_CLASS -id " + window);
+  EXPECT_TRUE(contains(window_class, "\"kalmio\", \"kalmio\"")) << window_class;
+  // The window carries the game's icon: an icon pixmap (classic SDL) or the
+  // icon property (sdl12-compat).
+  std::string icon = e2e::capture_on(x, "xprop WM_HINTS _NET_WM_ICON -id " + window + " | head -c 2000");
+  EXPECT_TRUE(contains(icon, "bitmap id # to use for icon") || contains(icon, "Icon (48 x 48)")) << icon;
+  EXPECT_TRUE(game.running()) << game.output();
+}
+
+std::string param_name(const ::testing::TestParamInfo<std::tuple<Runtime, ScreenSize>> &info) {
+  const ScreenSize &s = std::get<1>(info.param);
+  return std::string(std::get<0>(info.param).name) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) +
+         "x" + std::to_string(s.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FullScreen,
+                         ::testing::Combine(::testing::Values(CLASSIC, COMPAT),
+                                            ::testing::Values(ScreenSize{1920, 1080, 24}, ScreenSize{1280, 1024, 24},
+                                                              ScreenSize{1024, 768, 16})),
+                         param_name);
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenModes,
+                         ::testing::Combine(::testing::Values(CLASSIC, COMPAT),
+                                            ::testing::Values(ScreenSize{1920, 1080, 24})),
+                         param_name);
+
+TEST(CommandLine, HelpListsTheOptionsAndAWrongOneFails) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  std::string help = e2e::capture_on(x, medium.bin("kalmio") + " --help");
+  for (const char *option : {"--window", "--fullscreen", "--help"}) EXPECT_TRUE(contains(help, option)) << help;
+  EXPECT_EQ(e2e::run_on(x, medium.bin("kalmio") + " --bogus 2>/dev/null"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// How the real program ends and what it leaves on disk when things go wrong
+// around it: quit signals, kills in the middle of a save, named pipes and
+// files of zeros in place of its files, and no graphical display at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+constexpr unsigned char SCRAMBLE = 0x4B;
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+std::string stored_prefs(const std::string &name) {
+  std::string bytes = {0, 0, 0, 1, 0, 0, 0, static_cast<char>(name.size())};
+  for (char c : name) bytes += static_cast<char>(static_cast<unsigned char>(c) + SCRAMBLE);
+  return bytes + std::string("\0\0\0\0", 4);
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool regular_file(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Starts the game and waits until its loop runs (the window, then the splash's first ticks).
+bool start_and_settle(e2e::Game &game) {
+  if (!game.wait_window()) return false;
+  e2e::sleep_ms(800);
+  return game.running();
+}
+
+// A name with a byte the name entry cannot type: the save writes it without.
+const std::string STORED_NAME = "Ann\x01";
+
+TEST(QuitSignals, EachEndsTheGameTheNormalWayAndSaves) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    e2e::Medium medium;
+    ASSERT_TRUE(medium.ok());
+    write_file(medium.data("prefs"), stored_prefs(STORED_NAME));
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(number));
+    EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+    EXPECT_EQ(e2e::read_file(medium.data("prefs")), stored_prefs("Ann")) << "the session's name is saved";
+    EXPECT_TRUE(regular_file(medium.data("scores"))) << "the scores are saved";
+    EXPECT_EQ(e2e::read_file(medium.bin("errorlog.log")), "");
+  }
+}
+
+// SIGTERM starts a save, SIGKILL follows at a random moment around it: the
+// scores file is always the old one or the new one, byte for byte.
+TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  const std::string scores = medium.data("scores");
+
+  // The old file: a valid one whose player name loses a byte when saved again.
+  std::string old_file;
+  {
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(SIGTERM));
+    ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
+    old_file = e2e::read_file(scores);
+    ASSERT_FALSE(old_file.empty());
+    // The first place of table 0: its time, then its name's length and bytes.
+    const std::string master = "The Master";
+    std::string scrambled;
+    for (char c : master) scrambled += char(static_cast<unsigned char>(c) + SCRAMBLE);
+    size_t at = old_file.find(scrambled);
+    ASSERT_NE(at, std::string::npos);
+    old_file.insert(at + master.size(), 1, char(1 + SCRAMBLE));
+    old_file[at - 1] = char(master.size() + 1);
+  }
+  std::string new_file;
+  {
+    write_file(scores, old_file);
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(SIGTERM));
+    ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
+    new_file = e2e::read_file(scores);
+    ASSERT_EQ(new_file.size() + 1, old_file.size());
+  }
+
+  std::mt19937 random(2024);
+  int old_seen = 0, new_seen = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    write_file(scores, old_file);
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(SIGTERM));
+    e2e::sleep_ms(int(random() % 60));
+    game.kill();
+    std::string now = e2e::read_file(scores);
+    ASSERT_TRUE(now == old_file || now == new_file) << now.size() << " bytes";
+    (now == old_file ? old_seen : new_seen)++;
+  }
+  std::printf("after 50 kills: %d old files, %d new files\n", old_seen, new_seen);
+}
+
+TEST(BadFiles, AnArchiveThatIsNotAFileOfTheGameEndsStartUpNamingIt) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  struct Case {
+    const char *what;
+    void (*make)(const std::string &path);
+    const char *logged;
+  } cases[] = {
+      {"a named pipe", [](const std::string &p) { mkfifo(p.c_str(), 0644); }, "is not a regular file"},
+      {"a folder", [](const std::string &p) { mkdir(p.c_str(), 0755); }, "is not a regular file"},
+      {"zeros", [](const std::string &p) { write_file(p, std::string(65536, '\0')); }, "its directory size is 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Medium medium;
+    ASSERT_TRUE(medium.ok());
+    const std::string archive = medium.data("data.dar");
+    ASSERT_EQ(unlink(archive.c_str()), 0);
+    c.make(archive);
+    e2e::Game game(x, medium.bin("kalmio"));
+    EXPECT_EQ(game.wait_exit(10000), 255) << game.output();
+    std::string log = e2e::read_file(medium.bin("errorlog.log"));
+    EXPECT_TRUE(contains(log, "../data/data.dar is not a data archive: ")) << log;
+    EXPECT_TRUE(contains(log, c.logged)) << log;
+  }
+}
+
+TEST(BadFiles, PipesInPlaceOfTheSavedFilesNeitherBlockNorSurviveASave) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  for (const char *file : {"prefs", "scores"}) ASSERT_EQ(mkfifo(medium.data(file).c_str(), 0644), 0);
+  e2e::Game game(x, medium.bin("kalmio"));
+  ASSERT_TRUE(start_and_settle(game)) << game.output();
+  ASSERT_TRUE(game.signal(SIGTERM));
+  EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+  EXPECT_TRUE(regular_file(medium.data("prefs")));
+  EXPECT_TRUE(regular_file(medium.data("scores")));
+}
+
+TEST(NoDisplay, EndsAtOnceWithAFatalErrorInsteadOfRunningInTheTerminal) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  for (const char *display : {"DISPLAY", "DISPLAY=:1999"}) {
+    SCOPED_TRACE(display);
+    e2e::Medium medium;
+    ASSERT_TRUE(medium.ok());
+    e2e::Game game(x, medium.bin("kalmio"), {display, "TERM=xterm"});
+    EXPECT_EQ(game.wait_exit(10000), 1) << game.output();
+    EXPECT_TRUE(contains(game.output(), "Fatal Error: no graphical display could be opened")) << game.output();
+  }
+}
+
+}  // namespace

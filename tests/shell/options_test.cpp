@@ -1,0 +1,49 @@
+// The game program's command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/shell/options.h"
+
+namespace {
+
+Options parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "kalmio");
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  return options_parse(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Options, ChooseTheScreenModeOrHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    OptionsAction action;
+    bool fullscreen;
+    std::string wrong;
+  } cases[] = {
+      {{}, OPTIONS_RUN, true, ""},
+      {{"--window"}, OPTIONS_RUN, false, ""},
+      {{"--fullscreen"}, OPTIONS_RUN, true, ""},
+      {{"--window", "--fullscreen"}, OPTIONS_RUN, true, ""},
+      {{"--fullscreen", "--window"}, OPTIONS_RUN, false, ""},
+      {{"--help"}, OPTIONS_HELP, true, ""},
+      {{"--window", "-h"}, OPTIONS_HELP, false, ""},
+      {{"--windowed"}, OPTIONS_WRONG, true, "--windowed"},
+      {{"--window", "extra", "--help"}, OPTIONS_WRONG, false, "extra"},
+  };
+  for (const Case &c : cases) {
+    Options o = parse(c.args);
+    EXPECT_EQ(o.action, c.action) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.fullscreen, c.fullscreen) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.wrong ? o.wrong : "", c.wrong) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(Options, HelpListsEveryOption) {
+  std::string usage = OPTIONS_USAGE;
+  for (const char *option : {"--fullscreen", "--window", "--help", "F11", "Alt+Enter"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
