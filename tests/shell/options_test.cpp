@@ -8,7 +8,8 @@
 
 namespace {
 
-Options parse(std::vector<std::string> args) {
+// The result may point into args (Options::wrong): the caller keeps args alive.
+Options parse(std::vector<std::string> &args) {
   args.insert(args.begin(), "kalmio");
   std::vector<char *> argv;
   for (std::string &a : args) argv.push_back(a.data());
@@ -33,7 +34,8 @@ TEST(Options, ChooseTheScreenModeOrHelp) {
       {{"--window", "extra", "--help"}, OPTIONS_WRONG, false, "extra"},
   };
   for (const Case &c : cases) {
-    Options o = parse(c.args);
+    std::vector<std::string> args = c.args;
+    Options o = parse(args);
     EXPECT_EQ(o.action, c.action) << testing::PrintToString(c.args);
     EXPECT_EQ(o.fullscreen, c.fullscreen) << testing::PrintToString(c.args);
     EXPECT_EQ(o.wrong ? o.wrong : "", c.wrong) << testing::PrintToString(c.args);
