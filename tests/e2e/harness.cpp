@@ -21,6 +21,13 @@ namespace e2e {
 
 namespace {
 
+// In a forked child: standard input, output and error all on /dev/null.
+void silence_standard_streams() {
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+}
 
 // Single-quotes a word for /bin/sh.
 std::string quote(const std::string &s) {
@@ -58,10 +65,7 @@ XServer::XServer(int depth, int width, int height) {
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   pid_t pid = fork();
   if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    silence_standard_streams();
     close(ready[0]);
     setsid();
     std::string fd = std::to_string(ready[1]);
@@ -96,10 +100,7 @@ bool XServer::start_window_manager() {
   if (pid_ <= 0 || window_manager_ > 0) return false;
   pid_t pid = fork();
   if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    silence_standard_streams();
     setenv("DISPLAY", display_.c_str(), 1);
     // Xvfb has no font server: "fixed" is the one font it always has.
     execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char *>(nullptr));

@@ -63,15 +63,7 @@ int place_piece(e2e::PuzzleRun &run, const e2e::PuzzleArt &art, Point p, const s
   return -1;
 }
 
-class PlayE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(medium.ok());
-    ASSERT_TRUE(archive.ok());
-  }
-  e2e::Medium medium;
-  e2e::ArchiveFile archive{medium.data("data.dar")};
-};
+class PlayE2E : public e2e::PuzzleTest {};
 
 // The board picture stands where the puzzle's geometry puts it: centred, at
 // its play top. Most of its pixels show there and far fewer a little aside.

@@ -4,6 +4,8 @@
 // archive's pictures and the puzzle geometry table (constant data shared
 // with the data generator, never the running game's memory).
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -89,6 +91,17 @@ class PuzzleRun {
   Medium &medium_;
   XServer x_;
   Game game_;
+};
+
+// A test's own medium and its data archive, both checked before the test runs.
+class PuzzleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(medium.ok());
+    ASSERT_TRUE(archive.ok());
+  }
+  Medium medium;
+  ArchiveFile archive{medium.data("data.dar")};
 };
 
 // Pixels within a rectangle that differ from the other screenshot.

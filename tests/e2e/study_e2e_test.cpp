@@ -49,15 +49,7 @@ int text_top(const e2e::Screenshot &shot, int from_y) {
   return 600;
 }
 
-class StudyE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(medium.ok());
-    ASSERT_TRUE(archive.ok());
-  }
-  e2e::Medium medium;
-  e2e::ArchiveFile archive{medium.data("data.dar")};
-};
+class StudyE2E : public e2e::PuzzleTest {};
 
 // Every board filled and readable with its text under it and nothing cut off.
 void expect_study_board(const e2e::PuzzleArt &art, const e2e::Screenshot &shot) {
