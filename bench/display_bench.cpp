@@ -1,5 +1,6 @@
 // The keyed draw of the game's own pictures against SDL 1.2's colour-keyed
-// RLE blit of the same pixels, and the restores of one typical frame against
+// RLE blit of the same pixels and against copying their rows whole with memcpy
+// (the floor for an opaque picture), and the restores of one typical frame against
 // copying the same rows with memcpy, at 16 and 32 bits per pixel.
 // scripts/bench.sh prints the ratios (names differ only in _ours / _<baseline>).
 #include <SDL.h>
@@ -53,13 +54,12 @@ Image *make_rectangle() {
 
 Image *load_shape(const Shape &shape) { return shape.member ? xpm_load(shape.member) : make_rectangle(); }
 
-SDL_Surface *surface_like(int w, int h, int bits, const void *pixels) {
+SDL_Surface *picture_surface(int w, int h, int bits, const void *pixels) {
   SDL_Surface *s = bits == 16 ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0)
                               : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-  if (pixels)
-    for (int y = 0; y < h; y++)
-      memcpy(static_cast<unsigned char *>(s->pixels) + y * s->pitch,
-             static_cast<const unsigned char *>(pixels) + static_cast<size_t>(y) * w * (bits / 8), w * (bits / 8));
+  for (int y = 0; y < h; y++)
+    memcpy(static_cast<unsigned char *>(s->pixels) + y * s->pitch,
+           static_cast<const unsigned char *>(pixels) + static_cast<size_t>(y) * w * (bits / 8), w * (bits / 8));
   return s;
 }
 
@@ -84,8 +84,13 @@ void keyed_sdl(benchmark::State &state, int bits, const Shape *shape) {
   set_up(bits);
   Image *image = load_shape(*shape);
   if (!image) return state.SkipWithError("picture missing from the archive");
-  SDL_Surface *screen = surface_like(SCREEN_WIDTH, SCREEN_HEIGHT, bits, nullptr);
-  SDL_Surface *source = surface_like(image->width, image->height, bits, image->pixels);
+  // SDL draws into our own screen frame, so both sides write the same memory.
+  SDL_Surface *screen =
+      bits == 16 ? SDL_CreateRGBSurfaceFrom(video.screen_pixels, SCREEN_WIDTH, SCREEN_HEIGHT, 16, SCREEN_WIDTH * 2,
+                                            0xF800, 0x07E0, 0x001F, 0)
+                 : SDL_CreateRGBSurfaceFrom(video.screen_pixels, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
+                                            0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_Surface *source = picture_surface(image->width, image->height, bits, image->pixels);
   SDL_SetColorKey(source, SDL_SRCCOLORKEY | SDL_RLEACCEL, video.key_pixel);
   SDL_Rect first = {0, 0, 0, 0};
   SDL_BlitSurface(source, nullptr, screen, &first);  // builds the RLE form once
@@ -99,6 +104,26 @@ void keyed_sdl(benchmark::State &state, int bits, const Shape *shape) {
   state.SetItemsProcessed(state.iterations() * PLACES);
   SDL_FreeSurface(source);
   SDL_FreeSurface(screen);
+  image_free(image);
+}
+
+// The floor for an opaque picture: every row of it copied whole with memcpy
+// at the same places, with no run list or span to read.
+void keyed_memcpy(benchmark::State &state, int bits, const Shape *shape) {
+  set_up(bits);
+  Image *image = load_shape(*shape);
+  if (!image) return state.SkipWithError("picture missing from the archive");
+  const size_t stride = static_cast<size_t>(SCREEN_WIDTH) * video.bytes_per_pixel;
+  const size_t row_bytes = static_cast<size_t>(image->width) * video.bytes_per_pixel;
+  for (auto _ : state) {
+    for (int i = 0; i < PLACES; i++) {
+      unsigned char *to = video.screen_pixels + place_y(i, image->height) * stride +
+                          static_cast<size_t>(place_x(i, image->width)) * video.bytes_per_pixel;
+      for (int row = 0; row < image->height; row++) memcpy(to + row * stride, image->pixels + row * row_bytes, row_bytes);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * PLACES);
   image_free(image);
 }
 
@@ -161,6 +186,7 @@ int main(int argc, char **argv) {
       const std::string suffix = std::string(shape.label) + "_" + std::to_string(bits);
       benchmark::RegisterBenchmark(("keyed_ours/" + suffix).c_str(), keyed_ours, bits, &shape);
       benchmark::RegisterBenchmark(("keyed_sdl/" + suffix).c_str(), keyed_sdl, bits, &shape);
+      benchmark::RegisterBenchmark(("keyed_memcpy/" + suffix).c_str(), keyed_memcpy, bits, &shape);
     }
     const std::string depth = "tick_" + std::to_string(bits);
     benchmark::RegisterBenchmark(("restore_ours/" + depth).c_str(), restore_ours, bits);

@@ -90,6 +90,12 @@ inline void move_bytes(unsigned char *d, const unsigned char *s) {
   memcpy(d, v, N);
 }
 
+template <int N>
+inline void move_pair(unsigned char *d, const unsigned char *s, int n) {
+  move_bytes<N>(d, s);
+  move_bytes<N>(d + n - N, s + n - N);
+}
+
 // Copies one opaque run (an even number of bytes). Runs up to 64 bytes, most
 // of a sprite's, take two fixed-size moves that may overlap in the middle
 // instead of a loop or a library call; longer ones take memcpy's vector moves.
@@ -97,62 +103,77 @@ inline void copy_run(unsigned char *d, const unsigned char *s, int n) {
   if (n > 64) {
     memcpy(d, s, n);
   } else if (n >= 32) {
-    move_bytes<32>(d, s);
-    move_bytes<32>(d + n - 32, s + n - 32);
+    move_pair<32>(d, s, n);
   } else if (n >= 16) {
-    move_bytes<16>(d, s);
-    move_bytes<16>(d + n - 16, s + n - 16);
+    move_pair<16>(d, s, n);
   } else if (n >= 8) {
-    move_bytes<8>(d, s);
-    move_bytes<8>(d + n - 8, s + n - 8);
+    move_pair<8>(d, s, n);
   } else if (n >= 4) {
-    move_bytes<4>(d, s);
-    move_bytes<4>(d + n - 4, s + n - 4);
+    move_pair<4>(d, s, n);
   } else if (n >= 2) {
     move_bytes<2>(d, s);
   }
 }
 
-// The common case of a picture wholly on the screen: no clipping per run.
-template <int BPP>
-void keyed_unclipped(unsigned char *target, const Image *image, int x, int y) {
-  constexpr int bpp = BPP;
-  constexpr int stride = SCREEN_WIDTH * bpp;
-  const long source_stride = static_cast<long>(image->width) * bpp;
-  const int32_t *r = image->runs;
-  const int32_t *end = image->runs + image->run_count;
-  unsigned char *dst_row = target + static_cast<long>(y) * stride + static_cast<long>(x) * bpp;
-  const unsigned char *src_row = image->pixels;
-  unsigned char *d = dst_row;
-  const unsigned char *s = src_row;
-  // Each row is pairs of a transparent and an opaque run, up to its marker.
-  while (r < end) {
-    int32_t n = *r++;
-    if (n >= 0) {
-      d += n;
-      s += n;
-      if (r == end) return;
-      n = *r++;
-      if (n >= 0) {
-        copy_run(d, s, n);
-        d += n;
-        s += n;
-        continue;
-      }
+// The largest span of each length class, the last class taking any longer one.
+constexpr int32_t SPAN_CLASS_LIMITS[SPAN_CLASSES] = {3, 7, 15, 31, 64, INT32_MAX};
+
+int span_class(int32_t bytes) {
+  int c = 0;
+  while (bytes > SPAN_CLASS_LIMITS[c]) c++;
+  return c;
+}
+
+// Calls span(row, offset, bytes) for every opaque run of the list, cut to the
+// row's width so that a faulty list can never reach past the picture.
+template <class SpanFn>
+void for_each_opaque_run(const Image *image, int bytes_per_pixel, SpanFn span) {
+  const long row_bytes = static_cast<long>(image->width) * bytes_per_pixel;
+  int row = 0;
+  long p = 0;
+  bool copy = false;
+  for (int32_t i = 0; i < image->run_count && row < image->height; i++) {
+    const int32_t n = image->runs[i];
+    if (n == RUN_END_OF_IMAGE) return;
+    if (n == RUN_END_OF_ROW) {
+      row++;
+      p = 0;
+      copy = false;
+      continue;
     }
-    if (n != RUN_END_OF_ROW) return;
-    dst_row += stride;
-    src_row += source_stride;
-    d = dst_row;
-    s = src_row;
+    if (n < 0) return;
+    const long end = p + n < row_bytes ? p + n : row_bytes;
+    if (copy && end - p >= 2) span(row, p, static_cast<int32_t>(end - p));
+    p = end;
+    copy = !copy;
   }
+}
+
+// A picture wholly on the frame: every opaque span copied straight, one loop
+// per length class, so no loop decides anything per span but where it ends.
+template <int BPP>
+void keyed_spans(unsigned char *origin, const Image *image) {
+  const unsigned char *pixels = image->pixels;
+  const ImageSpan *span = image->spans;
+  const ImageSpan *end = image->spans + image->span_ends[0];
+  for (; span < end; span++) move_bytes<2>(origin + span->target, pixels + span->source);
+  for (end = image->spans + image->span_ends[1]; span < end; span++)
+    move_pair<4>(origin + span->target, pixels + span->source, span->bytes);
+  for (end = image->spans + image->span_ends[2]; span < end; span++)
+    move_pair<8>(origin + span->target, pixels + span->source, span->bytes);
+  for (end = image->spans + image->span_ends[3]; span < end; span++)
+    move_pair<16>(origin + span->target, pixels + span->source, span->bytes);
+  for (end = image->spans + image->span_ends[4]; span < end; span++)
+    move_pair<32>(origin + span->target, pixels + span->source, span->bytes);
+  for (end = image->spans + image->span_ends[5]; span < end; span++)
+    memcpy(origin + span->target, pixels + span->source, span->bytes);
 }
 
 template <int BPP>
 void keyed(unsigned char *target, const Image *image, int x, int y) {
-  if (image && image->runs && image->pixels && x >= 0 && y >= 0 && x + image->width <= SCREEN_WIDTH &&
+  if (image && image->spans && image->pixels && x >= 0 && y >= 0 && x + image->width <= SCREEN_WIDTH &&
       y + image->height <= SCREEN_HEIGHT) {
-    keyed_unclipped<BPP>(target, image, x, y);
+    keyed_spans<BPP>(target + (static_cast<long>(y) * SCREEN_WIDTH + x) * BPP, image);
     return;
   }
   walk_runs<BPP>(target, image, x, y, SCREEN_AREA, copy_run);
@@ -506,6 +527,34 @@ int draw_select_keyed(int bits_per_pixel) {
     return -1;
   }
   return 1;
+}
+
+void draw_build_spans(Image *image, int bytes_per_pixel) {
+  free(image->spans);
+  image->spans = nullptr;
+  memset(image->span_ends, 0, sizeof image->span_ends);
+  if (!image->runs || image->width > SCREEN_WIDTH || image->height > SCREEN_HEIGHT) return;
+  int32_t starts[SPAN_CLASSES] = {};
+  for_each_opaque_run(image, bytes_per_pixel, [&](int, long, int32_t bytes) { starts[span_class(bytes)]++; });
+  int32_t total = 0;
+  for (int32_t &start : starts) {
+    const int32_t count = start;
+    start = total;
+    total += count;
+  }
+  ImageSpan *spans = static_cast<ImageSpan *>(malloc(sizeof(ImageSpan) * (total ? total : 1)));
+  if (!spans) {
+    error_log_out_of_memory();
+    return;
+  }
+  const long source_stride = static_cast<long>(image->width) * bytes_per_pixel;
+  const long target_stride = static_cast<long>(SCREEN_WIDTH) * bytes_per_pixel;
+  for_each_opaque_run(image, bytes_per_pixel, [&](int row, long offset, int32_t bytes) {
+    spans[starts[span_class(bytes)]++] = {static_cast<int32_t>(row * target_stride + offset),
+                                          static_cast<int32_t>(row * source_stride + offset), bytes};
+  });
+  image->spans = spans;
+  for (int c = 0; c < SPAN_CLASSES; c++) image->span_ends[c] = starts[c];
 }
 
 void draw_set_executor(int kind, CommandExecutor executor) {

@@ -88,6 +88,11 @@ typedef int (*CommandExecutor)(const void *record);
 int draw_select_primitives();
 // Selects the keyed-draw routines (16 or 32 bits); called by color_key_init.
 int draw_select_keyed(int bits_per_pixel);
+// Builds the picture's opaque spans from its run list, replacing any earlier
+// ones; the run list is read at bytes_per_pixel (2 or 4). A picture without a
+// run list or larger than the frame gets none, as it does when memory runs
+// out (logged): its draws then walk the run list, with the same result.
+void draw_build_spans(Image *image, int bytes_per_pixel);
 // Installs the executor of a kind that another module owns (the font's glyph
 // kind). Start-up, before the render thread runs.
 void draw_set_executor(int kind, CommandExecutor executor);

@@ -7,6 +7,7 @@
 
 #include "game/base/error_log.h"
 #include "game/base/text.h"
+#include "game/display/draw.h"
 #include "game/display/video.h"
 #include "game/images/xpm.h"
 
@@ -90,6 +91,7 @@ void image_free(Image *image) {
   if (!image) return;
   std::free(image->pixels);
   std::free(image->runs);
+  std::free(image->spans);
   std::free(image);
 }
 
@@ -107,11 +109,13 @@ void image_build_runs_format(Image *image, int bits_per_pixel, uint32_t key_pixe
   if (builder.failed) {
     error_log_out_of_memory();
     std::free(builder.entries);
-    return;
+  } else {
+    void *exact = std::realloc(builder.entries, sizeof(int32_t) * builder.count);
+    image->runs = exact ? static_cast<int32_t *>(exact) : builder.entries;
+    image->run_count = builder.count;
   }
-  void *exact = std::realloc(builder.entries, sizeof(int32_t) * builder.count);
-  image->runs = exact ? static_cast<int32_t *>(exact) : builder.entries;
-  image->run_count = builder.count;
+  // Spans follow the run list; without one the image has none either.
+  draw_build_spans(image, bits_per_pixel / 8);
 }
 
 void image_build_runs(Image *image) {

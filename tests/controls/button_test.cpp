@@ -28,10 +28,10 @@ void record_action(Button *button, void *data, int value) {
 }
 
 // Pictures of distinct sizes, so the current one can be told from the size.
-Image normal_picture = {nullptr, 0, 40, 20, nullptr, 0};
-Image hovered_picture = {nullptr, 0, 41, 21, nullptr, 0};
-Image pressed_picture = {nullptr, 0, 42, 22, nullptr, 0};
-Image icon_picture = {nullptr, 0, 11, 7, nullptr, 0};
+Image normal_picture = {nullptr, 0, 40, 20, nullptr, 0, nullptr, {}};
+Image hovered_picture = {nullptr, 0, 41, 21, nullptr, 0, nullptr, {}};
+Image pressed_picture = {nullptr, 0, 42, 22, nullptr, 0, nullptr, {}};
+Image icon_picture = {nullptr, 0, 11, 7, nullptr, 0, nullptr, {}};
 
 class ButtonTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@
 
 using Rgb = std::array<int, 3>;
 
-// A picture owning its pixels and run list, built from rows of characters:
-// '.' is the colour key, any other character an opaque colour that depends on
-// the character and its position, so a misplaced pixel never matches.
+// A picture owning its pixels, run list and spans, built from rows of
+// characters: '.' is the colour key, any other character an opaque colour that
+// depends on the character and its position, so a misplaced pixel never matches.
 struct TestImage {
   Image image{};
   std::vector<unsigned char> pixels;
@@ -57,8 +58,17 @@ struct TestImage {
       runs.push_back(RUN_END_OF_ROW);
     }
     runs.push_back(RUN_END_OF_IMAGE);
-    image = {pixels.data(), static_cast<int32_t>(pixels.size()), w, h, runs.data(), static_cast<int32_t>(runs.size())};
+    image.pixels = pixels.data();
+    image.size = static_cast<int32_t>(pixels.size());
+    image.width = w;
+    image.height = h;
+    image.runs = runs.data();
+    image.run_count = static_cast<int32_t>(runs.size());
+    draw_build_spans(&image, bpp);
   }
+  ~TestImage() { free(image.spans); }
+  TestImage(const TestImage &) = delete;
+  TestImage &operator=(const TestImage &) = delete;
   bool opaque(int x, int y) const { return rows[y][x] != '.'; }
   Rgb at(int x, int y) const {  // as it reads back from the display format
     uint8_t r, g, b;

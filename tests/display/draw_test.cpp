@@ -66,6 +66,51 @@ TEST_P(DrawTest, KeyedDrawIsClippedAtEveryEdge) {
   }
 }
 
+// Pictures wholly on the screen are copied span by span, grouped by length;
+// shapes with every span length, empty and transparent rows and opaque edges
+// must come out as the run list says, up to the screen's last row and column.
+TEST_P(DrawTest, WhollyVisibleDrawsCopyEveryOpaqueRunExactly) {
+  std::vector<std::string> lengths;  // row n: a run of n pixels after n key pixels, then one more pixel
+  for (int n = 1; n <= 40; n++) lengths.push_back(std::string(n, '.') + std::string(n, '#') + std::string(81 - 2 * n, '.') + "#");
+  const std::vector<std::vector<std::string>> shapes = {
+      lengths,
+      {"#.#.#.#.#", ".........", "", "#########", "....#...."},  // row 2 replaced below
+      {"....", "....", "...."},                                  // nothing opaque
+      solid_map(SCREEN_WIDTH, 3),                                // as wide as the screen
+      sprite_map(44, 34),
+  };
+  for (size_t i = 0; i < shapes.size(); i++) {
+    std::vector<std::string> map = shapes[i];
+    for (std::string &row : map)
+      if (row.empty()) row = std::string(map[0].size(), '.');
+    TestImage img(map);
+    ASSERT_NE(img.image.spans, nullptr) << "shape " << i;
+    const int w = img.image.width, h = img.image.height;
+    const Placement places[] = {{0, 0, {}}, {SCREEN_WIDTH - w, SCREEN_HEIGHT - h, {}}, {(SCREEN_WIDTH - w) / 3, 301, {}}};
+    for (const Placement &at : places) {
+      SCOPED_TRACE(::testing::Message() << "shape " << i << " at (" << at.x << ", " << at.y << ")");
+      paint(video.screen_pixels, static_cast<unsigned>(i) * 7 + at.x);
+      auto before = copy_of(video.screen_pixels);
+      DrawCommand cmd = {&img.image, at.x, at.y};
+      execute(CMD_DRAW, &cmd);
+      expect_keyed(before, video.screen_pixels, img, at.x, at.y);
+    }
+  }
+}
+
+// A picture larger than the screen has no spans; its draws walk the run list.
+TEST_P(DrawTest, PicturesLargerThanTheScreenHaveNoSpans) {
+  TestImage wide(solid_map(SCREEN_WIDTH + 1, 2));
+  TestImage tall(solid_map(2, SCREEN_HEIGHT + 1));
+  EXPECT_EQ(wide.image.spans, nullptr);
+  EXPECT_EQ(tall.image.spans, nullptr);
+  paint(video.screen_pixels, 3);
+  auto before = copy_of(video.screen_pixels);
+  DrawCommand cmd = {&tall.image, 10, 0};
+  execute(CMD_DRAW, &cmd);
+  expect_keyed(before, video.screen_pixels, tall, 10, 0);
+}
+
 TEST_P(DrawTest, TenByTenAtTheCornerShowsItsTopLeftFiveByFive) {
   TestImage img(solid_map(10, 10));
   DrawCommand cmd = {&img.image, 795, 595};

@@ -40,8 +40,13 @@ void make_picture(Picture &p, int w, int h, int bpp) {
     p.runs.push_back(RUN_END_OF_ROW);
   }
   p.runs.push_back(RUN_END_OF_IMAGE);
-  p.image = {p.pixels.data(), static_cast<int32_t>(p.pixels.size()), w, h, p.runs.data(),
-             static_cast<int32_t>(p.runs.size())};
+  p.image.pixels = p.pixels.data();
+  p.image.size = static_cast<int32_t>(p.pixels.size());
+  p.image.width = w;
+  p.image.height = h;
+  p.image.runs = p.runs.data();
+  p.image.run_count = static_cast<int32_t>(p.runs.size());
+  draw_build_spans(&p.image, bpp);
 }
 
 Picture pictures[2][2];  // [depth][which]
