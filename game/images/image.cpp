@@ -15,54 +15,79 @@ namespace {
 
 constexpr int RUN_GROWTH = 1024;  // entries added whenever the list fills
 
-// The run list under construction; grows in fixed steps, shrunk at the end.
-struct RunBuilder {
-  int32_t *entries = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-  bool failed = false;
-
-  void add(int32_t value) {
-    if (failed) return;
-    if (count == capacity) {
-      void *grown = std::realloc(entries, sizeof(int32_t) * (capacity + RUN_GROWTH));
-      if (!grown) {
-        failed = true;
-        return;
-      }
-      entries = static_cast<int32_t *>(grown);
-      capacity += RUN_GROWTH;
+void run_list_add(RunListBuilder *list, int32_t value) {
+  if (list->failed) return;
+  if (list->count == list->capacity) {
+    void *grown = std::realloc(list->entries, sizeof(int32_t) * (list->capacity + RUN_GROWTH));
+    if (!grown) {
+      list->failed = true;
+      return;
     }
-    entries[count++] = value;
+    list->entries = static_cast<int32_t *>(grown);
+    list->capacity += RUN_GROWTH;
   }
-};
+  list->entries[list->count++] = value;
+}
 
 template <typename Pixel>
-void build_runs(RunBuilder &builder, const Image *image, Pixel key, Pixel mask) {
-  const Pixel *pixel = reinterpret_cast<const Pixel *>(image->pixels);
+void add_row_of(RunListBuilder *list, const unsigned char *row, int width, Pixel key, Pixel mask) {
   const int32_t bytes = sizeof(Pixel);
-  for (int32_t y = 0; y < image->height; ++y) {
-    bool transparent = true;
-    int32_t run = 0;
-    for (int32_t x = 0; x < image->width; ++x) {
-      Pixel value;
-      std::memcpy(&value, pixel++, sizeof value);
-      const bool is_key = (value & mask) == key;
-      if (is_key == transparent) {
-        ++run;
-      } else {
-        builder.add(run * bytes);
-        run = 1;
-        transparent = is_key;
-      }
-    }
-    builder.add(run * bytes);
-    builder.add(RUN_END_OF_ROW);
-  }
-  builder.add(RUN_END_OF_IMAGE);
+  auto is_key = [&](int x) {
+    Pixel value;
+    std::memcpy(&value, row + x * bytes, sizeof value);
+    return (value & mask) == key;
+  };
+  // Each run ends where the pixels change between key and opaque.
+  int x = 0;
+  do {
+    const int start = x;
+    while (x < width && is_key(x)) ++x;
+    run_list_add(list, (x - start) * bytes);
+    if (x == width) break;
+    const int opaque_start = x;
+    while (x < width && !is_key(x)) ++x;
+    run_list_add(list, (x - opaque_start) * bytes);
+  } while (x < width);
+  run_list_add(list, RUN_END_OF_ROW);
 }
 
 }  // namespace
+
+void run_list_begin(RunListBuilder *list, int bits_per_pixel, uint32_t key_pixel) {
+  *list = {nullptr, 0, 0, bits_per_pixel, key_pixel, false};
+}
+
+void run_list_add_row(RunListBuilder *list, const unsigned char *row, int width) {
+  // At 32 bits the fourth byte is not part of the colour; RGB565 compares
+  // whole, so every colour that packs like the key is transparent too.
+  if (list->bits_per_pixel == 16)
+    add_row_of<uint16_t>(list, row, width, static_cast<uint16_t>(list->key_pixel), 0xFFFF);
+  else
+    add_row_of<uint32_t>(list, row, width, list->key_pixel & 0x00FFFFFFu, 0x00FFFFFFu);
+}
+
+void run_list_finish(RunListBuilder *list, Image *image) {
+  run_list_add(list, RUN_END_OF_IMAGE);
+  std::free(image->runs);
+  image->runs = nullptr;
+  image->run_count = 0;
+  if (list->failed) {
+    error_log_out_of_memory();
+    std::free(list->entries);
+  } else {
+    void *exact = std::realloc(list->entries, sizeof(int32_t) * list->count);
+    image->runs = exact ? static_cast<int32_t *>(exact) : list->entries;
+    image->run_count = list->count;
+  }
+  list->entries = nullptr;
+  // Spans follow the run list; without one the image has none either.
+  draw_build_spans(image, list->bits_per_pixel / 8);
+}
+
+void run_list_discard(RunListBuilder *list) {
+  std::free(list->entries);
+  list->entries = nullptr;
+}
 
 Image *image_new_empty() {
   Image *image = static_cast<Image *>(std::calloc(1, sizeof(Image)));
@@ -96,26 +121,11 @@ void image_free(Image *image) {
 }
 
 void image_build_runs_format(Image *image, int bits_per_pixel, uint32_t key_pixel) {
-  RunBuilder builder;
-  // At 32 bits the fourth byte is not part of the colour; RGB565 compares
-  // whole, so every colour that packs like the key is transparent too.
-  if (bits_per_pixel == 16)
-    build_runs<uint16_t>(builder, image, static_cast<uint16_t>(key_pixel), 0xFFFF);
-  else
-    build_runs<uint32_t>(builder, image, key_pixel & 0x00FFFFFFu, 0x00FFFFFFu);
-  std::free(image->runs);
-  image->runs = nullptr;
-  image->run_count = 0;
-  if (builder.failed) {
-    error_log_out_of_memory();
-    std::free(builder.entries);
-  } else {
-    void *exact = std::realloc(builder.entries, sizeof(int32_t) * builder.count);
-    image->runs = exact ? static_cast<int32_t *>(exact) : builder.entries;
-    image->run_count = builder.count;
-  }
-  // Spans follow the run list; without one the image has none either.
-  draw_build_spans(image, bits_per_pixel / 8);
+  RunListBuilder list;
+  run_list_begin(&list, bits_per_pixel, key_pixel);
+  const size_t row_bytes = static_cast<size_t>(image->width) * (bits_per_pixel / 8);
+  for (int32_t y = 0; y < image->height; ++y) run_list_add_row(&list, image->pixels + y * row_bytes, image->width);
+  run_list_finish(&list, image);
 }
 
 void image_build_runs(Image *image) {

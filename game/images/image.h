@@ -28,6 +28,28 @@ void image_build_runs(Image *image);
 // routine behind image_build_runs, usable without a display.
 void image_build_runs_format(Image *image, int bits_per_pixel, uint32_t key_pixel);
 
+// A run list built a row at a time, for a loader that makes the pixels row by
+// row and reads each row while it is still in the cache; image_build_runs
+// uses it over the whole picture. Rows are read at bits_per_pixel (16 or 32)
+// and compared with key_pixel as image_build_runs does.
+struct RunListBuilder {
+  int32_t *entries;
+  int32_t count;
+  int32_t capacity;
+  int bits_per_pixel;
+  uint32_t key_pixel;
+  bool failed;  // memory ran out; finishing leaves the image without a list
+};
+void run_list_begin(RunListBuilder *list, int bits_per_pixel, uint32_t key_pixel);
+// Appends the runs of one row of width pixels and its end-of-row marker.
+void run_list_add_row(RunListBuilder *list, const unsigned char *row, int width);
+// Ends the list and hands it to the image, replacing any earlier list, then
+// builds the image's spans. Out of memory: "Out of memory\n", and the image
+// is left without a run list or spans.
+void run_list_finish(RunListBuilder *list, Image *image);
+// Frees a list that will not be finished.
+void run_list_discard(RunListBuilder *list);
+
 // Loads "<prefix>001.xpm" ... into images[0 .. count-1] from the archive's xpm
 // folder. Returns 1, or -1 at the first picture that fails to load; pictures
 // already loaded stay in the array for the caller's unload step to free.

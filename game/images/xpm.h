@@ -31,11 +31,16 @@ struct XpmData {
 
 // Loads "xpm/<name>" from the program's archive. None after logging
 // "Error loading xpm file <name>\n" when the member is missing or malformed.
+// The text is read once: colour lines into a table by symbol (the trie only
+// for symbols of three or more characters), rows straight into the display
+// format and the run list; the parsed form below is not built.
 Image *xpm_load(const char *name);
 // The same conversion from XPM text already in memory, at an explicit depth
 // (16 or 32); name is only used in messages. Loaders, tests and the fuzzer.
 Image *xpm_load_text(const char *text, size_t length, int bits_per_pixel, const char *name);
 
+// The parsed form of a picture, for inspecting one (tests read expected
+// colours through it); it accepts and rejects the same texts as the loader.
 // Reads member "xpm/..." (full member name) and parses it; none on failure.
 XpmData *xpm_parse(const char *member_name);
 // Parses XPM text in memory; none if it is malformed: truncated, a header

@@ -120,6 +120,22 @@ TEST(XpmConvert, LargeTwoCharacterPictureMatchesItsColourLines) {
   }
 }
 
+TEST(XpmConvert, ThreeCharacterSymbolsAtBothDepths) {
+  // "abd" is the key; "zzz" has no colour line and is black.
+  const std::string text = xpm_text("4 1 3 3", {"abc c #FFFFFF", "abd c #EA008A", "aXc c #102030"}, {"abcabdzzzaXc"});
+  Image *image = load(text, 32);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(pixel_bytes(image),
+            (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0, 0x8A, 0, 0xEA, 0, 0, 0, 0, 0, 0x30, 0x20, 0x10, 0}));
+  EXPECT_EQ(std::vector<int32_t>(image->runs, image->runs + image->run_count),
+            (std::vector<int32_t>{0, 4, 4, 8, -1, -2}));
+  image_free(image);
+  image = load(text, 16);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(pixel_bytes(image), (std::vector<unsigned char>{0xFF, 0xFF, 0x11, 0xE8, 0, 0, 0x06, 0x11}));
+  image_free(image);
+}
+
 TEST(XpmParse, LaterColourLineWinsAndUnknownSymbolsReuseOneBlackEntry) {
   const std::string text = xpm_text("3 1 2 1", {"a c #FFFFFF", "a c #102030"}, {"aza"});
   Image *image = load(text, 32);
@@ -149,8 +165,9 @@ TEST(XpmParse, AlphabetCoversNinetyTwoSymbolsInOrder) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().substr(0, 42), "Warning, palette symbol \" does not exist, ");
 }
 
-// Malformed pictures: each must fail the parse without reading or writing
-// outside its buffers (the sanitizer build checks the latter).
+// Malformed pictures: each must fail both the parse and the loader, which
+// reads the text on its own, without reading or writing outside their
+// buffers (the sanitizer build checks the latter).
 TEST(XpmParse, MalformedPicturesFail) {
   const struct {
     const char *what;
@@ -173,16 +190,19 @@ TEST(XpmParse, MalformedPicturesFail) {
       {"nine characters per pixel", xpm_text("1 1 1 9", {"aaaaaaaaa c #FFFFFF"}, {"aaaaaaaaa"})},
       {"huge colour count", xpm_text("1 1 2000000000 1", {"a c #FFFFFF"}, {"a"})},
   };
+  LogCapture log;
   testing::internal::CaptureStderr();
   for (const auto &c : cases) {
     XpmData *xpm = xpm_parse_text(c.text.data(), c.text.size());
     EXPECT_EQ(xpm, nullptr) << c.what;
     xpm_free(xpm);
+    for (int depth : {16, 32}) EXPECT_EQ(load(c.text, depth), nullptr) << c.what << " at " << depth;
   }
   testing::internal::GetCapturedStderr();
 }
 
 TEST(XpmParse, EveryTruncationFails) {
+  LogCapture log;
   const std::string text = xpm_text("3 2 2 2", {"aa c #FFFFFF", "bb c #EA008A"}, {"aabbaa", "bbaabb"});
   const size_t last_quote = text.rfind('"');
   XpmData *whole = xpm_parse_text(text.data(), last_quote + 1);
@@ -195,6 +215,7 @@ TEST(XpmParse, EveryTruncationFails) {
     XpmData *xpm = xpm_parse_text(cut, n);
     EXPECT_EQ(xpm, nullptr) << "cut at " << n;
     xpm_free(xpm);
+    EXPECT_EQ(xpm_load_text(cut, n, 16, "cut.xpm"), nullptr) << "cut at " << n;
     std::free(cut);
   }
 }
