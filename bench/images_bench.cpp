@@ -1,5 +1,7 @@
-// XPM loading: our loader (archive read, parse, conversion into the display
-// format and run lists) against SDL_image's XPM loader on the same bytes.
+// XPM loading: our loader (parse, conversion into the display format, run
+// lists and spans) against SDL_image's XPM loader followed by the conversion
+// into the same format, on the same bytes: both from memory, and both with
+// each member read from the archive first.
 // Prints the time per picture set and the ratios at the end.
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -184,35 +186,68 @@ SDL_PixelFormat display_format(int depth) {
 
 // SDL_image's XPM reader on the same bytes, then the conversion into the same
 // display format our loader produces (what SDL_DisplayFormat does). Our
-// loader also builds the run lists; this side builds nothing like them.
+// loader also builds the run lists and spans; this side builds nothing like them.
+bool sdl_load(const void *bytes, size_t size, const SDL_PixelFormat *format) {
+  SDL_RWops *source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  SDL_Surface *surface = IMG_LoadXPM_RW(source);
+  SDL_FreeRW(source);
+  if (!surface) return false;
+  SDL_Surface *converted = SDL_ConvertSurface(surface, const_cast<SDL_PixelFormat *>(format), SDL_SWSURFACE);
+  SDL_FreeSurface(converted);
+  SDL_FreeSurface(surface);
+  return true;
+}
+
 void BM_SdlImageXpm(benchmark::State &state) {
-  const int depth = static_cast<int>(state.range(0));
-  SDL_PixelFormat format = display_format(depth);
+  const SDL_PixelFormat format = display_format(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (const Member &m : fixture().pictures) {
-      SDL_Surface *surface = IMG_LoadXPM_RW(SDL_RWFromConstMem(m.data.data(), static_cast<int>(m.data.size())));
-      if (!surface) {
+      if (!sdl_load(m.data.data(), m.data.size(), &format)) {
         state.SkipWithError(IMG_GetError());
         break;
       }
-      SDL_Surface *converted = SDL_ConvertSurface(surface, &format, SDL_SWSURFACE);
-      SDL_FreeSurface(converted);
-      SDL_FreeSurface(surface);
     }
   }
   finish(state);
 }
 BENCHMARK(BM_SdlImageXpm)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's CPU time per iteration so that the ratios can be printed
-// (CPU time, because the machine is shared and wall time is noisy).
+// The same, each member first read from the archive as our loader reads it.
+void BM_SdlImageXpmArchive(benchmark::State &state) {
+  const SDL_PixelFormat format = display_format(static_cast<int>(state.range(0)));
+  if (!fixture().archive) state.SkipWithError("no archive");
+  std::vector<char> text;
+  for (auto _ : state) {
+    for (const Member &m : fixture().pictures) {
+      const int handle = file_archive_open_member(m.name.c_str());
+      const int size = file_archive_current_size();
+      text.resize(size > 0 ? static_cast<size_t>(size) : 1);
+      if (handle < 0 || size < 0 || ::read(handle, text.data(), static_cast<size_t>(size)) != size ||
+          !sdl_load(text.data(), static_cast<size_t>(size), &format)) {
+        state.SkipWithError("load failed");
+        break;
+      }
+    }
+  }
+  finish(state);
+}
+BENCHMARK(BM_SdlImageXpmArchive)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's CPU time per iteration so that the ratios can be
+// printed (CPU time, because the machine is shared and wall time is noisy):
+// the median when it ran with repetitions, else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &run : runs)
-      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-        seconds[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
+    for (const Run &run : runs) {
+      if (run.iterations <= 0) continue;
+      const double per_iteration = run.cpu_accumulated_time / run.iterations;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        seconds[run.run_name.str()] = per_iteration;
+      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        seconds[run.benchmark_name()] = per_iteration;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -230,12 +265,12 @@ int main(int argc, char **argv) {
   auto ratio = [&](const char *ours, const char *theirs) {
     auto a = reporter.seconds.find(ours), b = reporter.seconds.find(theirs);
     if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0)
-      std::printf("  %-22s / %-18s = %.2f\n", ours, theirs, a->second / b->second);
+      std::printf("  %-22s / %-25s = %.2f\n", ours, theirs, a->second / b->second);
   };
   ratio("BM_XpmLoadMemory/16", "BM_SdlImageXpm/16");
   ratio("BM_XpmLoadMemory/32", "BM_SdlImageXpm/32");
-  ratio("BM_XpmLoadArchive/16", "BM_SdlImageXpm/16");
-  ratio("BM_XpmLoadArchive/32", "BM_SdlImageXpm/32");
+  ratio("BM_XpmLoadArchive/16", "BM_SdlImageXpmArchive/16");
+  ratio("BM_XpmLoadArchive/32", "BM_SdlImageXpmArchive/32");
   video_shutdown();
   return 0;
 }

@@ -20,9 +20,10 @@ ratios() {
     END { for (n in o) if (n in b) printf "  %-28s %s / %s = %.2f\n", n, ours, base, o[n] / b[n] }'
 }
 
-echo "== display: keyed draw of the archive's pictures against SDL's RLE blit, a tick's restores against memcpy"
+echo "== display: keyed draw of the archive's pictures against SDL's RLE blit and against copying their rows whole (the floor for an opaque picture), a tick's restores against memcpy"
 KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/display_bench" --benchmark_min_time=0.2 | tee /tmp/display_bench.$$
 ratios keyed_ours keyed_sdl </tmp/display_bench.$$ | sort
+ratios keyed_ours keyed_memcpy </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$
 
