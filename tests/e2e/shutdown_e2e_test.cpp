@@ -186,16 +186,20 @@ TEST(BadFiles, PipesInPlaceOfTheSavedFilesNeitherBlockNorSurviveASave) {
   EXPECT_TRUE(regular_file(medium.data("scores")));
 }
 
-TEST(NoDisplay, EndsAtOnceWithAFatalErrorInsteadOfRunningInTheTerminal) {
+// On both SDL 1.2 runtimes: classic SDL falls back on a text-mode driver,
+// SDL 2 under sdl12-compat on an invisible one.
+TEST(NoDisplay, EndsAtOnceWithAFatalErrorInsteadOfRunningWhereNobodySeesIt) {
   e2e::XServer x;
   ASSERT_TRUE(x.ok());
-  for (const char *display : {"DISPLAY", "DISPLAY=:1999"}) {
-    SCOPED_TRACE(display);
-    e2e::Medium medium;
-    ASSERT_TRUE(medium.ok());
-    e2e::Game game(x, medium.bin("kalmio"), {display, "TERM=xterm"});
-    EXPECT_EQ(game.wait_exit(10000), 1) << game.output();
-    EXPECT_TRUE(contains(game.output(), "Fatal Error: no graphical display could be opened")) << game.output();
+  for (const char *runtime : {"LD_LIBRARY_PATH", "LD_LIBRARY_PATH=" SDL12_COMPAT_DIR}) {
+    for (const char *display : {"DISPLAY", "DISPLAY=:1999"}) {
+      SCOPED_TRACE(std::string(runtime) + " " + display);
+      e2e::Medium medium;
+      ASSERT_TRUE(medium.ok());
+      e2e::Game game(x, medium.bin("kalmio"), {runtime, display, "WAYLAND_DISPLAY", "TERM=xterm"});
+      EXPECT_EQ(game.wait_exit(10000), 1) << game.output();
+      EXPECT_TRUE(contains(game.output(), "Fatal Error: no graphical display could be opened")) << game.output();
+    }
   }
 }
 
