@@ -14,9 +14,15 @@ function(kalmio_add_test name)
   # The environment is given through the test launcher: gtest_discover_tests
   # splits a PROPERTIES value at every ';', so an ENVIRONMENT list there keeps
   # only its first variable.
+  # Under the sanitizers, the leaks of the system libraries the programs call
+  # (and that the end-to-end tests' games inherit) are not ours.
+  set(sanitizer_env)
+  if(KALMIO_SANITIZE)
+    set(sanitizer_env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0)
+  endif()
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    KALMIO_MEDIUM=${KALMIO_MEDIUM} KALMIO_SOURCE=${PROJECT_SOURCE_DIR})
+    KALMIO_MEDIUM=${KALMIO_MEDIUM} KALMIO_SOURCE=${PROJECT_SOURCE_DIR} ${sanitizer_env})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${T_LABEL}

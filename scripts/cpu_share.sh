@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the CPU share (of one core) of the game and of the X server under
 # Xvfb at depth 24: while the title screen idles, and while a piece of the
-# Adding Money puzzle is dragged in circles across the board.
+# Factors puzzle, pulled off the deck, is dragged in circles across the board.
 #   scripts/cpu_share.sh [BUILD_DIR] [SECONDS]
 #   KALMIO_CPU_SHOT=file.png scripts/cpu_share.sh   also keeps a screenshot of the drag
 # BUILD_DIR defaults to build/ (its medium/ is copied to a temporary folder);
@@ -60,15 +60,19 @@ xdotool mousemove 790 300
 sleep 1
 measure "title idle" hold "$seconds"
 
-click 100 264            # Adding Money, row 3 of the list
+click 100 497            # Factors, the last row of the list
 sleep 0.6
 click 720 372            # Play
 sleep 1
 press Return             # the offered name
 sleep 1
-for _ in 1 2 3 4 5 6; do press m; done   # the hints, one key each
+for _ in 1 2 3 4 5 6 7 8; do press m; done   # the hints, one key each
 sleep 0.5
-xdotool mousemove 45 125  # the first piece left of the board
+press space              # open the deck: the pile fills and the top card turns
+sleep 2.5
+click 414 521            # the top card gives up its piece
+sleep 1.5
+xdotool mousemove 406 503  # the pulled piece lies on the deck
 sleep 0.2
 xdotool mousedown 1
 sleep 0.2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kalmio twice (plain, and with AddressSanitizer
-# + UndefinedBehaviorSanitizer) and runs every test: all of them on the plain
-# build, the unit tests on the sanitizer build; then runs each fuzz target for a
-# few seconds from its seeds. Exits non-zero on any failure, on a skipped test
+# + UndefinedBehaviorSanitizer) and runs every test, unit and end to end, on
+# both builds (the end-to-end tests then drive the sanitizer build's game,
+# setup and uninstall); then runs each fuzz target for a few seconds from its
+# seeds. Exits non-zero on any failure, on a skipped test
 # and on a selection that matches no test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +39,7 @@ run_ctest "$root/build" "" || status=1
 # Under the sanitizer the allocator cannot be made to fail, so the
 # out-of-memory tests skip there (and only there).
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON
-run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' -L unit || status=1
+run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' || status=1
 
 bash "$root/scripts/fuzz.sh" 5 || status=1
 

@@ -82,13 +82,15 @@ void must(int result) {
   exit(EXIT_SDL_FAILED);
 }
 
-// SDL falls back on a text-mode video driver (the game drawn as characters in
-// the terminal) when no graphical display opens. Such a driver runs only when
-// SDL_VIDEODRIVER names it.
-void refuse_text_mode_video() {
+// When no graphical display opens, SDL falls back on a driver that shows the
+// player nothing useful: classic SDL on a text-mode one (the game drawn as
+// characters in the terminal), SDL 2 under sdl12-compat on "offscreen" (the
+// game runs on, invisible). Such a driver runs only when SDL_VIDEODRIVER
+// names it.
+void refuse_video_without_a_screen() {
   char name[32];
   if (!SDL_VideoDriverName(name, sizeof name)) return;
-  if (strcmp(name, "caca") != 0 && strcmp(name, "aalib") != 0) return;
+  if (strcmp(name, "caca") != 0 && strcmp(name, "aalib") != 0 && strcmp(name, "offscreen") != 0) return;
   const char *requested = getenv("SDL_VIDEODRIVER");
   if (requested && strcmp(requested, name) == 0) return;
   SDL_Quit();
@@ -187,7 +189,7 @@ void read_last_player() {
 void startup(const Screen *table) {
   if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
   set_quit_signals(SIG_DFL);
-  refuse_text_mode_video();
+  refuse_video_without_a_screen();
   atexit(shutdown_handler);
   srand(static_cast<unsigned>(time(nullptr)));
   error_log_set_path("errorlog.log");

@@ -1,6 +1,8 @@
 // The end-to-end harness: Xvfb, medium copies, game processes, X input, screenshots.
 #include "tests/e2e/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -193,7 +195,20 @@ Game::Game(const XServer &x, const std::string &program, const std::vector<std::
   pid_ = pid;
 }
 
-Game::~Game() { kill(); }
+// A program built with the sanitizers writes its reports to its standard
+// error, which lands in the output file: any report there fails the test
+// that ran the program, also when the test killed it afterwards.
+Game::~Game() {
+  kill();
+  std::string text = output();
+  for (const char *mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                           "WARNING: ThreadSanitizer"}) {
+    if (text.find(mark) != std::string::npos) {
+      ADD_FAILURE() << "sanitizer report from " << output_path_ << ":\n" << text;
+      break;
+    }
+  }
+}
 
 bool Game::running() {
   if (pid_ <= 0) return false;

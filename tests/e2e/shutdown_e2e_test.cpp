@@ -61,6 +61,35 @@ TEST(QuitSignals, EachEndsTheGameTheNormalWayAndSaves) {
   }
 }
 
+// Two versions of the scores file: an old, valid one whose player name loses
+// a byte when the game saves it again, and the new one that save writes.
+void old_and_new_scores(const e2e::XServer &x, e2e::Medium &medium, std::string *old_file, std::string *new_file) {
+  const std::string scores = medium.data("scores");
+  {
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(SIGTERM));
+    ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
+    *old_file = e2e::read_file(scores);
+    ASSERT_FALSE(old_file->empty());
+    // The first place of table 0: its time, then its name's length and bytes.
+    const std::string master = "The Master";
+    std::string scrambled;
+    for (char c : master) scrambled += char(static_cast<unsigned char>(c) + SCRAMBLE);
+    size_t at = old_file->find(scrambled);
+    ASSERT_NE(at, std::string::npos);
+    old_file->insert(at + master.size(), 1, char(1 + SCRAMBLE));
+    (*old_file)[at - 1] = char(master.size() + 1);
+  }
+  write_file(scores, *old_file);
+  e2e::Game game(x, medium.bin("kalmio"));
+  ASSERT_TRUE(start_and_settle(game)) << game.output();
+  ASSERT_TRUE(game.signal(SIGTERM));
+  ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
+  *new_file = e2e::read_file(scores);
+  ASSERT_EQ(new_file->size() + 1, old_file->size());
+}
+
 // SIGTERM starts a save, SIGKILL follows at a random moment around it: the
 // scores file is always the old one or the new one, byte for byte.
 TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
@@ -69,35 +98,8 @@ TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
   e2e::Medium medium;
   ASSERT_TRUE(medium.ok());
   const std::string scores = medium.data("scores");
-
-  // The old file: a valid one whose player name loses a byte when saved again.
-  std::string old_file;
-  {
-    e2e::Game game(x, medium.bin("kalmio"));
-    ASSERT_TRUE(start_and_settle(game)) << game.output();
-    ASSERT_TRUE(game.signal(SIGTERM));
-    ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
-    old_file = e2e::read_file(scores);
-    ASSERT_FALSE(old_file.empty());
-    // The first place of table 0: its time, then its name's length and bytes.
-    const std::string master = "The Master";
-    std::string scrambled;
-    for (char c : master) scrambled += char(static_cast<unsigned char>(c) + SCRAMBLE);
-    size_t at = old_file.find(scrambled);
-    ASSERT_NE(at, std::string::npos);
-    old_file.insert(at + master.size(), 1, char(1 + SCRAMBLE));
-    old_file[at - 1] = char(master.size() + 1);
-  }
-  std::string new_file;
-  {
-    write_file(scores, old_file);
-    e2e::Game game(x, medium.bin("kalmio"));
-    ASSERT_TRUE(start_and_settle(game)) << game.output();
-    ASSERT_TRUE(game.signal(SIGTERM));
-    ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
-    new_file = e2e::read_file(scores);
-    ASSERT_EQ(new_file.size() + 1, old_file.size());
-  }
+  std::string old_file, new_file;
+  ASSERT_NO_FATAL_FAILURE(old_and_new_scores(x, medium, &old_file, &new_file));
 
   std::mt19937 random(2024);
   int old_seen = 0, new_seen = 0;
@@ -114,6 +116,33 @@ TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
     (now == old_file ? old_seen : new_seen)++;
   }
   std::printf("after 50 kills: %d old files, %d new files\n", old_seen, new_seen);
+}
+
+// A player who presses Ctrl+C again and again while the game saves: the
+// signals after the first change nothing, the save completes and the game
+// still ends with status 0.
+TEST(QuitSignals, MoreSignalsDuringTheSaveDoNotCutItShort) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  const std::string scores = medium.data("scores");
+  std::string old_file, new_file;
+  ASSERT_NO_FATAL_FAILURE(old_and_new_scores(x, medium, &old_file, &new_file));
+
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    write_file(scores, old_file);
+    e2e::Game game(x, medium.bin("kalmio"));
+    ASSERT_TRUE(start_and_settle(game)) << game.output();
+    ASSERT_TRUE(game.signal(SIGINT));
+    // One signal every millisecond for a while, starting at a different moment each round.
+    e2e::sleep_ms(round * 5);
+    for (int i = 0; i < 150 && game.signal(signals[i % 3]); ++i) e2e::sleep_ms(1);
+    EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+    EXPECT_EQ(e2e::read_file(scores), new_file);
+  }
 }
 
 TEST(BadFiles, AnArchiveThatIsNotAFileOfTheGameEndsStartUpNamingIt) {
@@ -157,16 +186,20 @@ TEST(BadFiles, PipesInPlaceOfTheSavedFilesNeitherBlockNorSurviveASave) {
   EXPECT_TRUE(regular_file(medium.data("scores")));
 }
 
-TEST(NoDisplay, EndsAtOnceWithAFatalErrorInsteadOfRunningInTheTerminal) {
+// On both SDL 1.2 runtimes: classic SDL falls back on a text-mode driver,
+// SDL 2 under sdl12-compat on an invisible one.
+TEST(NoDisplay, EndsAtOnceWithAFatalErrorInsteadOfRunningWhereNobodySeesIt) {
   e2e::XServer x;
   ASSERT_TRUE(x.ok());
-  for (const char *display : {"DISPLAY", "DISPLAY=:1999"}) {
-    SCOPED_TRACE(display);
-    e2e::Medium medium;
-    ASSERT_TRUE(medium.ok());
-    e2e::Game game(x, medium.bin("kalmio"), {display, "TERM=xterm"});
-    EXPECT_EQ(game.wait_exit(10000), 1) << game.output();
-    EXPECT_TRUE(contains(game.output(), "Fatal Error: no graphical display could be opened")) << game.output();
+  for (const char *runtime : {"LD_LIBRARY_PATH", "LD_LIBRARY_PATH=" SDL12_COMPAT_DIR}) {
+    for (const char *display : {"DISPLAY", "DISPLAY=:1999"}) {
+      SCOPED_TRACE(std::string(runtime) + " " + display);
+      e2e::Medium medium;
+      ASSERT_TRUE(medium.ok());
+      e2e::Game game(x, medium.bin("kalmio"), {runtime, display, "WAYLAND_DISPLAY", "TERM=xterm"});
+      EXPECT_EQ(game.wait_exit(10000), 1) << game.output();
+      EXPECT_TRUE(contains(game.output(), "Fatal Error: no graphical display could be opened")) << game.output();
+    }
   }
 }
 
