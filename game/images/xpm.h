@@ -40,7 +40,7 @@ Image *xpm_load(const char *name);
 Image *xpm_load_text(const char *text, size_t length, int bits_per_pixel, const char *name);
 
 // The parsed form of a picture, for inspecting one (tests read expected
-// colours through it); it accepts and rejects the same texts as the loader.
+// colours through it); it rejects the same malformed texts as the loader.
 // Reads member "xpm/..." (full member name) and parses it; none on failure.
 XpmData *xpm_parse(const char *member_name);
 // Parses XPM text in memory; none if it is malformed: truncated, a header
