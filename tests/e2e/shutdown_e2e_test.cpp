@@ -61,46 +61,48 @@ TEST(QuitSignals, EachEndsTheGameTheNormalWayAndSaves) {
   }
 }
 
-// Two versions of the scores file: an old, valid one whose player name loses
-// a byte when the game saves it again, and the new one that save writes.
-void old_and_new_scores(const e2e::XServer &x, e2e::Medium &medium, std::string *old_file, std::string *new_file) {
-  const std::string scores = medium.data("scores");
-  {
+// A game's save around which signals arrive. Two versions of the scores
+// file: an old, valid one whose player name loses a byte when the game saves
+// it again, and the new one that save writes.
+class SaveUnderSignals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(medium.ok());
+    scores = medium.data("scores");
+    {
+      e2e::Game game(x, medium.bin("kalmio"));
+      ASSERT_TRUE(start_and_settle(game)) << game.output();
+      ASSERT_TRUE(game.signal(SIGTERM));
+      ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
+      old_file = e2e::read_file(scores);
+      ASSERT_FALSE(old_file.empty());
+      // The first place of table 0: its time, then its name's length and bytes.
+      const std::string master = "The Master";
+      std::string scrambled;
+      for (char c : master) scrambled += char(static_cast<unsigned char>(c) + SCRAMBLE);
+      size_t at = old_file.find(scrambled);
+      ASSERT_NE(at, std::string::npos);
+      old_file.insert(at + master.size(), 1, char(1 + SCRAMBLE));
+      old_file[at - 1] = char(master.size() + 1);
+    }
+    write_file(scores, old_file);
     e2e::Game game(x, medium.bin("kalmio"));
     ASSERT_TRUE(start_and_settle(game)) << game.output();
     ASSERT_TRUE(game.signal(SIGTERM));
     ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
-    *old_file = e2e::read_file(scores);
-    ASSERT_FALSE(old_file->empty());
-    // The first place of table 0: its time, then its name's length and bytes.
-    const std::string master = "The Master";
-    std::string scrambled;
-    for (char c : master) scrambled += char(static_cast<unsigned char>(c) + SCRAMBLE);
-    size_t at = old_file->find(scrambled);
-    ASSERT_NE(at, std::string::npos);
-    old_file->insert(at + master.size(), 1, char(1 + SCRAMBLE));
-    (*old_file)[at - 1] = char(master.size() + 1);
+    new_file = e2e::read_file(scores);
+    ASSERT_EQ(new_file.size() + 1, old_file.size());
   }
-  write_file(scores, *old_file);
-  e2e::Game game(x, medium.bin("kalmio"));
-  ASSERT_TRUE(start_and_settle(game)) << game.output();
-  ASSERT_TRUE(game.signal(SIGTERM));
-  ASSERT_EQ(game.wait_exit(5000), 0) << game.output();
-  *new_file = e2e::read_file(scores);
-  ASSERT_EQ(new_file->size() + 1, old_file->size());
-}
+
+  e2e::XServer x;
+  e2e::Medium medium;
+  std::string scores, old_file, new_file;
+};
 
 // SIGTERM starts a save, SIGKILL follows at a random moment around it: the
 // scores file is always the old one or the new one, byte for byte.
-TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
-  e2e::XServer x;
-  ASSERT_TRUE(x.ok());
-  e2e::Medium medium;
-  ASSERT_TRUE(medium.ok());
-  const std::string scores = medium.data("scores");
-  std::string old_file, new_file;
-  ASSERT_NO_FATAL_FAILURE(old_and_new_scores(x, medium, &old_file, &new_file));
-
+TEST_F(SaveUnderSignals, AKillAroundItLeavesTheOldOrTheNewFile) {
   std::mt19937 random(2024);
   int old_seen = 0, new_seen = 0;
   for (int round = 0; round < 50; ++round) {
@@ -121,15 +123,7 @@ TEST(QuitSignals, AKillAroundASaveLeavesTheOldOrTheNewFile) {
 // A player who presses Ctrl+C again and again while the game saves: the
 // signals after the first change nothing, the save completes and the game
 // still ends with status 0.
-TEST(QuitSignals, MoreSignalsDuringTheSaveDoNotCutItShort) {
-  e2e::XServer x;
-  ASSERT_TRUE(x.ok());
-  e2e::Medium medium;
-  ASSERT_TRUE(medium.ok());
-  const std::string scores = medium.data("scores");
-  std::string old_file, new_file;
-  ASSERT_NO_FATAL_FAILURE(old_and_new_scores(x, medium, &old_file, &new_file));
-
+TEST_F(SaveUnderSignals, MoreSignalsDoNotCutItShort) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
