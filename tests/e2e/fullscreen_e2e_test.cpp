@@ -58,8 +58,18 @@ struct Placement {
   int size(int game_size) const { return game_size * width / 800; }
 };
 
+// Each case runs on its own X screen of the case's size, under a window
+// manager where the runtime has one, with its own copy of the medium.
 class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSize>> {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ok());
+    if (runtime().window_manager) {
+      ASSERT_TRUE(x.start_window_manager());
+    }
+    ASSERT_TRUE(medium.ok());
+  }
+
   const Runtime &runtime() const { return std::get<0>(GetParam()); }
   const ScreenSize &size() const { return std::get<1>(GetParam()); }
   std::string name(const std::string &what) const {
@@ -92,19 +102,15 @@ class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSiz
         },
         5000);
   }
+
+  e2e::XServer x{size().depth, size().width, size().height};
+  e2e::Medium medium;
 };
 
 TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown) {
   const ScreenSize &s = size();
-  e2e::XServer x(s.depth, s.width, s.height);
-  ASSERT_TRUE(x.ok());
-  if (runtime().window_manager) {
-    ASSERT_TRUE(x.start_window_manager());
-  }
   std::string mode_before = screen_mode(x);
   ASSERT_TRUE(contains(mode_before, std::to_string(s.width) + " x " + std::to_string(s.height))) << mode_before;
-  e2e::Medium medium;
-  ASSERT_TRUE(medium.ok());
   e2e::Game game(x, medium.bin("kalmio"), runtime().env);
   ASSERT_TRUE(game.wait_window()) << game.output();
   Placement p(s);
@@ -159,14 +165,7 @@ using ScreenModes = FullScreen;
 // F11 gives the 800x600 window and F11 again the full screen.
 TEST_P(ScreenModes, FElevenSwitchesToAWindowAndBack) {
   const ScreenSize &s = size();
-  e2e::XServer x(s.depth, s.width, s.height);
-  ASSERT_TRUE(x.ok());
-  if (runtime().window_manager) {
-    ASSERT_TRUE(x.start_window_manager());
-  }
   std::string mode_before = screen_mode(x);
-  e2e::Medium medium;
-  ASSERT_TRUE(medium.ok());
   e2e::Game game(x, medium.bin("kalmio"), runtime().env);
   ASSERT_TRUE(game.wait_window()) << game.output();
   Placement p(s);
@@ -188,14 +187,6 @@ TEST_P(ScreenModes, FElevenSwitchesToAWindowAndBack) {
 }
 
 TEST_P(ScreenModes, WindowOptionStartsInAWindow) {
-  const ScreenSize &s = size();
-  e2e::XServer x(s.depth, s.width, s.height);
-  ASSERT_TRUE(x.ok());
-  if (runtime().window_manager) {
-    ASSERT_TRUE(x.start_window_manager());
-  }
-  e2e::Medium medium;
-  ASSERT_TRUE(medium.ok());
   e2e::Game game(x, medium.bin("kalmio"), runtime().env, {"--window"});
   ASSERT_TRUE(game.wait_window()) << game.output();
   e2e::sleep_ms(1000);
