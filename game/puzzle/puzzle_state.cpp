@@ -272,6 +272,8 @@ void puzzle_start(PuzzleState *s) {
   PUZZLE_BUILD_BOARD[s->puzzle](s);
   PUZZLE_DEAL_PIECES[s->puzzle](s);
   s->placed_count = 0;
+  s->wrong_drops = 0;
+  s->keypad_errors = 0;
   s->deck_count = 0;
   s->state = 0;
   s->clock_start = puzzle_clock_now();

@@ -68,6 +68,8 @@ struct PuzzleState {
   Image *fragments[4][FRAGMENTS];  // FRAGMENTS_* sets: top, right, bottom, left
   int snap_radius;
   int placed_count;
+  int wrong_drops;           // pieces dropped on a cell not their own, this game
+  int keypad_errors;         // wrong answers typed on the keypad, this game
   Image *board, *piece_body, *box, *card, *keypad_base, *next, *empty_deck, *begin_prompt;
   Image *key_pictures[KEY_PICTURES];
   Image *console_pictures[CONSOLE_PICTURES];
