@@ -1,5 +1,11 @@
 # Small helpers so that every module, test and fuzzer is declared the same way.
 
+# Seconds a test may run before CTest stops it and fails it by name, so a hung
+# test fails the suite instead of stalling it. The end-to-end tests mostly wait
+# on a real game under Xvfb, several of them under the sanitizers.
+set(KALMIO_TEST_TIMEOUT_unit 60)
+set(KALMIO_TEST_TIMEOUT_e2e 300)
+
 # kalmio_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e])
 # A GoogleTest executable registered with CTest (one CTest entry per test case).
 # Tests run in their own build folder with SDL's dummy drivers unless they say otherwise.
@@ -25,7 +31,7 @@ function(kalmio_add_test name)
     KALMIO_MEDIUM=${KALMIO_MEDIUM} KALMIO_SOURCE=${PROJECT_SOURCE_DIR} ${sanitizer_env})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${KALMIO_TEST_TIMEOUT_${T_LABEL}}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -36,13 +42,14 @@ endfunction()
 function(kalmio_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(KALMIO_FUZZ)
-    add_executable(${name} ${F_SOURCES})
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/quiet_log.cpp)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_seeds.cpp)
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/quiet_log.cpp
+      ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_seeds.cpp)
     add_test(NAME ${name}_seeds COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
       $<TARGET_FILE:${name}> ${PROJECT_SOURCE_DIR}/tests/fuzz/seeds/${name})
-    set_tests_properties(${name}_seeds PROPERTIES LABELS unit)
+    set_tests_properties(${name}_seeds PROPERTIES LABELS unit TIMEOUT ${KALMIO_TEST_TIMEOUT_unit})
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -29,10 +29,16 @@ for name in "${fuzzers[@]}"; do
   mkdir -p "$corpus" "$crashes"
   seeds=()
   [ -d "$root/tests/fuzz/seeds/$name" ] && seeds=("$root/tests/fuzz/seeds/$name")
-  echo "== $name for ${seconds}s"
-  if ! "$dir/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
-       -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}"; then
-    echo "!! $name found a crash; inputs in $crashes" >&2
+  # libFuzzer reports every new input it finds; its whole output is kept in
+  # build-fuzz/logs/ and shown only for a crash.
+  log=$dir/logs/$name.log
+  mkdir -p "$dir/logs"
+  if "$dir/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    echo "== $name: ${seconds}s, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs, no crash"
+  else
+    tail -n 200 "$log" >&2
+    echo "!! $name found a crash; inputs in $crashes, its output in $log" >&2
     status=1
   fi
 done

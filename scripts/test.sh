@@ -7,10 +7,17 @@
 # and on a selection that matches no test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/deps.sh"
 
 jobs=$(nproc)
 status=0
+
+# Prints how long each step took, so the time of the test command can be
+# followed from its output.
+step_start=0
+step_done() {
+  echo "== $1: $((SECONDS - step_start)) s"
+  step_start=$SECONDS
+}
 
 # Runs ctest in the build folder DIR with the given options. A skipped test
 # counts as failed unless its name matches ALLOWED_SKIPS (a regular expression;
@@ -20,7 +27,7 @@ run_ctest() {
   shift 2
   local log rc=0
   log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 | tee "$log" || rc=1
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@") 2>&1 | tee "$log" || rc=1
   local skipped
   skipped=$(grep '(Skipped)' "$log" | sed 's/^[[:space:]]*[0-9]* - //; s/ (Skipped)$//' || true)
   [ -n "$allowed_skips" ] && skipped=$(grep -Ev "^($allowed_skips)\$" <<<"$skipped" || true)
@@ -33,14 +40,21 @@ run_ctest() {
   return $rc
 }
 
+bash "$root/scripts/deps.sh"
+step_done "packages"
 bash "$root/scripts/build.sh" "$root/build"
+step_done "plain build"
 run_ctest "$root/build" "" || status=1
+step_done "plain tests"
 
 # Under the sanitizer the allocator cannot be made to fail, so the
 # out-of-memory tests skip there (and only there).
 BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON
+step_done "sanitizer build"
 run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' || status=1
+step_done "sanitizer tests"
 
 bash "$root/scripts/fuzz.sh" 5 || status=1
+step_done "fuzzing"
 
 exit $status

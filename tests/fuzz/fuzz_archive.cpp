@@ -7,7 +7,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/base/error_log.h"
 #include "game/resources/archive.h"
 
 namespace {
@@ -27,11 +26,6 @@ std::string archive_path() {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  error_log_set_mode(0);  // the reader's complaints are expected here
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string path = archive_path();

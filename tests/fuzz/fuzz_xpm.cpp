@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/base/error_log.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 
@@ -33,11 +32,6 @@ void check_runs(const Image *image, int bytes_per_pixel) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  error_log_set_mode(0);  // failures are expected; keep the log quiet
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
