@@ -12,7 +12,8 @@
 #include "game/display/video.h"
 
 static_assert(KEY_RETURN == SDLK_RETURN && KEY_ESCAPE == SDLK_ESCAPE && KEY_N == SDLK_n && KEY_Y == SDLK_y &&
-                  KEY_UP == SDLK_UP && KEY_DOWN == SDLK_DOWN && KEY_KP_ENTER == SDLK_KP_ENTER,
+                  KEY_UP == SDLK_UP && KEY_DOWN == SDLK_DOWN && KEY_KP_ENTER == SDLK_KP_ENTER &&
+                  KEY_KP_0 == SDLK_KP0 && KEY_KP_0 + 9 == SDLK_KP9,
               "named key codes are SDL's");
 
 namespace {

@@ -50,6 +50,7 @@ constexpr int KEY_D = 100;
 constexpr int KEY_N = 110;
 constexpr int KEY_W = 119;
 constexpr int KEY_Y = 121;
+constexpr int KEY_KP_0 = 256;  // the numeric keypad's digits 0 to 9 follow in order
 constexpr int KEY_KP_ENTER = 271;
 constexpr int KEY_UP = 273;
 constexpr int KEY_DOWN = 274;

@@ -26,7 +26,6 @@ constexpr int TURN_SLIDE = 50;     // pixels the leaving card slides out and bac
 constexpr int PULL_FOLLOW_TICKS = 4;
 constexpr uint8_t FREE_PIECE_TINT[3] = {255, 150, 150};
 constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_KP_0 = 256;  // the numeric keypad's digits follow in order
 
 Piece *&top(PuzzleState *s) { return s->slots[SLOT_TOP]; }
 

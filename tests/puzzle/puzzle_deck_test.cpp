@@ -125,6 +125,8 @@ TEST_F(Cards, TurnForwardNeverPutsOnePieceInTwoSlots) {
       state->deck_count = in_deck;
       deck_turn_forward(state);
       expect_distinct_slots(state);
+      for (int slot = SLOT_TOP; slot <= SLOT_THIRD; ++slot)
+        if (state->slots[slot]) EXPECT_FALSE(state->slots[slot]->flags & PIECE_PLACED) << "slot " << slot;
       if (HasFailure()) return;
     }
   }
@@ -345,6 +347,20 @@ TEST_F(Keypad, KeyboardDigitsBackspaceAndReturnWorkLikeTheKeys) {
   int t = 0;
   for (; t < 40 && !(top->flags & PIECE_OUT); ++t) tick();
   EXPECT_TRUE(top->flags & PIECE_OUT);
+}
+
+// The number pad's digits type the digit on their key cap, every one of them.
+TEST_F(Keypad, NumberPadDigitsTypeTheirOwnDigit) {
+  open(1);
+  for (int digit = 0; digit <= 9; ++digit) {
+    SCOPED_TRACE(digit);
+    press_key(8);
+    press_key(8);
+    press_key('1');  // a leading zero is refused, so each digit follows a 1
+    press_key(KEY_KP_0 + digit);
+    const char expected[3] = {'1', char('0' + digit), 0};
+    EXPECT_STREQ(text(), expected);
+  }
 }
 
 }  // namespace
