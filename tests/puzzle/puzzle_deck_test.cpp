@@ -349,6 +349,39 @@ TEST_F(Keypad, KeyboardDigitsBackspaceAndReturnWorkLikeTheKeys) {
   EXPECT_TRUE(top->flags & PIECE_OUT);
 }
 
+// The twelve keys sit on the keypad's base in a 3 x 4 grid with the same
+// margin on all four sides, columns and rows evenly spaced: a key off its
+// place shows against the base's edge.
+TEST_F(Keypad, KeysFillTheBaseWithEvenMarginsAndSpacing) {
+  for (int puzzle : {1, 3}) {
+    SCOPED_TRACE(puzzle);
+    start(puzzle);
+    ASSERT_NE(state->keypad_base, nullptr);
+    const int left = state->keypad_x, top = state->keypad_y;
+    const int right = left + state->keypad_base->width, bottom = top + state->keypad_base->height;
+    std::set<int> xs, ys;
+    int key_w = 0, key_h = 0;
+    for (int value = 0; value <= KEYPAD_SUBMIT; ++value) {
+      Button *b = key(state, value);
+      ASSERT_NE(b, nullptr) << value;
+      xs.insert(b->x);
+      ys.insert(b->y);
+      key_w = b->width, key_h = b->height;
+    }
+    ASSERT_EQ(xs.size(), 3u);
+    ASSERT_EQ(ys.size(), 4u);
+    const int margin = *xs.begin() - left;
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(*ys.begin() - top, margin);
+    EXPECT_EQ(right - (*xs.rbegin() + key_w), margin);
+    EXPECT_EQ(bottom - (*ys.rbegin() + key_h), margin);
+    for (const std::set<int> *line : {&xs, &ys}) {
+      std::vector<int> at(line->begin(), line->end());
+      for (size_t k = 2; k < at.size(); ++k) EXPECT_EQ(at[k] - at[k - 1], at[1] - at[0]);
+    }
+  }
+}
+
 // The number pad's digits type the digit on their key cap, every one of them.
 TEST_F(Keypad, NumberPadDigitsTypeTheirOwnDigit) {
   open(1);
