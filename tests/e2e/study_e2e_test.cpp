@@ -114,7 +114,9 @@ TEST_F(StudyE2E, ClicksClearAndFill) {
     run.click(middle.x, middle.y);
     EXPECT_TRUE(e2e::wait_until([&] { return !art.shown_placed(run.shot("study_burnt_" + p), piece, true); }))
         << p << ": the piece burns away";
-    e2e::sleep_ms(500);
+    e2e::sleep_ms(800);
+    EXPECT_FALSE(art.shown_placed(run.shot("study_still_burnt_" + p), piece, true))
+        << p << ": one click burns the piece once; it stays away";
     run.click(middle.x, middle.y);
     e2e::sleep_ms(300);  // it leaves from a screen edge
     EXPECT_TRUE(e2e::wait_until([&] { return art.shown_placed(run.shot("study_back_" + p), piece, true); }))
