@@ -15,6 +15,7 @@ packages=(
   libxfixes-dev                          # end-to-end check of the hidden X pointer
   libsdl1.2-compat                       # the second SDL 1.2 runtime the end-to-end tests run on
   evilwm x11-xserver-utils x11-utils     # full screen tests: a window manager, xrandr, xprop
+  strace                                 # end-to-end check that saves reach the disk before they replace a file
   clang libclang-rt-14-dev               # sanitizers and fuzzing
   libsdl-image1.2-dev                    # benchmark baseline only
 )

@@ -75,6 +75,7 @@ class Game {
   Game(const Game &) = delete;
   Game &operator=(const Game &) = delete;
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Waits until a window named exactly "Kalmio" is mapped. True when found.
   bool wait_window(int timeout_ms = 10000);
   // The exit status (0 to 255) once the program ends, or -1 on timeout.

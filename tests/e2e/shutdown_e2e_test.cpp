@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 
@@ -59,6 +60,53 @@ TEST(QuitSignals, EachEndsTheGameTheNormalWayAndSaves) {
     EXPECT_TRUE(regular_file(medium.data("scores"))) << "the scores are saved";
     EXPECT_EQ(e2e::read_file(medium.bin("errorlog.log")), "");
   }
+}
+
+// A save that is renamed over the old file before its bytes reach the disk
+// leaves an empty file after a power cut. Traced for real: each rename onto
+// "prefs" or "scores" must come after an fsync (or fdatasync) of the file it
+// renames.
+TEST(Saves, ReachTheDiskBeforeTheyReplaceTheOldFile) {
+  e2e::XServer x;
+  ASSERT_TRUE(x.ok());
+  e2e::Medium medium;
+  ASSERT_TRUE(medium.ok());
+  const std::string trace = medium.root() + "/saves.trace";
+  // LeakSanitizer cannot work under a tracer; the leak check is not what this test is for.
+  e2e::Game tracer(x, "/usr/bin/strace", {"ASAN_OPTIONS=detect_leaks=0"},
+                   {"-f", "-y", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                    medium.bin("kalmio")});
+  ASSERT_TRUE(start_and_settle(tracer)) << tracer.output();
+  // The game is strace's child: the quit signal goes to it, not to the tracer.
+  std::string children = e2e::read_file("/proc/" + std::to_string(tracer.pid()) + "/task/" +
+                                        std::to_string(tracer.pid()) + "/children");
+  ASSERT_FALSE(children.empty());
+  ASSERT_EQ(kill(std::stoi(children), SIGTERM), 0);
+  ASSERT_EQ(tracer.wait_exit(10000), 0) << tracer.output();
+
+  std::ifstream lines(trace);
+  std::vector<std::string> synced;  // paths of the files synced so far
+  int renames = 0;
+  for (std::string line; std::getline(lines, line);) {
+    size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    if (contains(line, " fsync(") || contains(line, " fdatasync(")) {
+      size_t from = line.find('<', open), to = line.find('>', from);
+      if (from != std::string::npos && to != std::string::npos) synced.push_back(line.substr(from + 1, to - from - 1));
+    } else if (contains(line, " rename")) {
+      size_t first = line.find('"', open), end = line.find('"', first + 1);
+      size_t second = line.find('"', end + 1), second_end = line.find('"', second + 1);
+      ASSERT_NE(second_end, std::string::npos) << line;
+      std::string from = line.substr(first + 1, end - first - 1), onto = line.substr(second + 1, second_end - second - 1);
+      if (!contains(onto, "prefs") && !contains(onto, "scores")) continue;
+      std::string name = from.substr(from.rfind('/') + 1);
+      bool was_synced = false;
+      for (const std::string &path : synced) was_synced |= path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+      EXPECT_TRUE(was_synced) << "renamed onto " << onto << " without an fsync first: " << line;
+      ++renames;
+    }
+  }
+  EXPECT_EQ(renames, 2) << "the quit saves prefs and scores";
 }
 
 // A game's save around which signals arrive. Two versions of the scores
