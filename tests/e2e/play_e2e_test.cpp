@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/base/list.h"
+#include "game/records/scores.h"
 #include "tests/e2e/puzzle_flow.h"
 
 namespace {
@@ -362,6 +364,15 @@ TEST_F(PlayE2E, CompletionShowsTheDialogTheScoreTableAndSavesTheScore) {
   }
   e2e::sleep_ms(1500);  // the message drops in and settles
   e2e::Screenshot dialog = run.shot("completion_dialog");
+  // The completion dialog is the one with a lone OK button: no Yes of a question.
+  const e2e::Picture ok = archive.picture("dialog/007.xpm"), ok_hovered = archive.picture("dialog/008.xpm");
+  const e2e::Picture yes = archive.picture("dialog/001.xpm");
+  ASSERT_TRUE(ok.ok() && ok_hovered.ok() && yes.ok());
+  EXPECT_EQ(e2e::find_picture(dialog, ok, 200, 250, 400, 250).size() +
+                e2e::find_picture(dialog, ok_hovered, 200, 250, 400, 250).size(),
+            1u)
+      << "the completion dialog's OK button";
+  EXPECT_TRUE(e2e::find_picture(dialog, yes, 0, 0, 800, 600).empty()) << "no question";
   EXPECT_GT(dialog.count_near(250, 255, 300, 30, {255, 255, 255}, 16), 20) << "Congratulations";
   EXPECT_GT(dialog.count_near(150, 295, 500, 20, {255, 255, 0}, 30), 20) << "the completion line";
   EXPECT_GT(dialog.count_near(150, 316, 500, 20, {255, 255, 0}, 30), 20) << "the master line";
@@ -370,6 +381,8 @@ TEST_F(PlayE2E, CompletionShowsTheDialogTheScoreTableAndSavesTheScore) {
   run.click(400, 300);  // the whole table at once
   e2e::sleep_ms(400);
   e2e::Screenshot table = run.shot("completion_score_table");
+  EXPECT_TRUE(e2e::find_picture(table, ok, 0, 0, 800, 600).empty()) << "the dialog has gone";
+  EXPECT_FALSE(run.title_shown()) << "the score table shows, not the title";
   EXPECT_GT(table.count_near(375, 150, 425, 420, {230, 190, 0}, 30) + table.count_near(375, 150, 425, 420,
                                                                                          {200, 200, 200}, 20),
             100)
@@ -378,10 +391,18 @@ TEST_F(PlayE2E, CompletionShowsTheDialogTheScoreTableAndSavesTheScore) {
   EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
-  std::string scores = e2e::read_file(medium.data("scores"));
-  std::string scrambled;
-  for (char c : std::string("Zed")) scrambled += char(uint8_t(c) + 0x4B);
-  EXPECT_NE(scores.find(scrambled), std::string::npos) << "the scores file holds the player";
+  // Only a completion writes a log entry: the player's first visit alone
+  // (which stores the player with the hints seen) does not.
+  scores_init(nullptr);
+  ASSERT_EQ(scores_load_file(medium.data("scores").c_str()), 1);
+  const ScoreTable *table0 = scores_table(0);
+  ASSERT_NE(table0, nullptr);
+  ASSERT_EQ(table0->log ? table0->log->count : 0, 1) << "one finished game in the log";
+  const ScoreEntry *entry = static_cast<const ScoreEntry *>(table0->log->items[0]);
+  EXPECT_STREQ(entry->name, "Zed");
+  EXPECT_GE(entry->seconds, 0);
+  EXPECT_NE(entry->date[0], 0) << "dated";
+  scores_free();
 }
 
 // Escape asks to return; No resumes the same game with the clock running
