@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each one.
 #   scripts/fuzz.sh [SECONDS] [NAME...]
+#   scripts/fuzz.sh --build-only      builds every target and runs none
 # SECONDS per fuzzer defaults to 60. Every target named fuzz_* in
 # tests/fuzz/CMakeLists.txt is run unless names are given. Each keeps its
 # corpus in build-fuzz/corpus/<name>/ (seeded from tests/fuzz/seeds/<name>/ when
@@ -9,6 +10,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-fuzz
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-60}
 shift || true
 
@@ -21,6 +27,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMIO_FUZZ=ON >/dev/null
 cmake --build "$dir" --target "${fuzzers[@]}"
+[ $build_only -eq 1 ] && exit 0
 
 status=0
 for name in "${fuzzers[@]}"; do

@@ -44,13 +44,29 @@ bash "$root/scripts/deps.sh"
 step_done "packages"
 bash "$root/scripts/build.sh" "$root/build"
 step_done "plain build"
+
+# The sanitizer and fuzzing builds run behind the plain tests, at the lowest
+# priority: the end-to-end tests mostly wait on the game, so the compiler gets
+# the time they leave. Their output goes to a log, shown when a build fails.
+background_log=$root/build/background-builds.log
+(
+  BUILD_TYPE=Debug nice -n 19 bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON &&
+    nice -n 19 bash "$root/scripts/fuzz.sh" --build-only
+) >"$background_log" 2>&1 &
+background=$!
+
 run_ctest "$root/build" "" || status=1
 step_done "plain tests"
 
+if ! wait $background; then
+  tail -n 100 "$background_log" >&2
+  echo "!! the sanitizer or fuzzing build failed; its output is in $background_log" >&2
+  exit 1
+fi
+step_done "rest of the sanitizer and fuzzing builds"
+
 # Under the sanitizer the allocator cannot be made to fail, so the
 # out-of-memory tests skip there (and only there).
-BUILD_TYPE=Debug bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON
-step_done "sanitizer build"
 run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' || status=1
 step_done "sanitizer tests"
 
