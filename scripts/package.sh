@@ -16,6 +16,11 @@ dir=$(realpath -m "${1:-$root/build}")
 sources=$root/packaging
 id=io.github.kalmio.Kalmio
 
+# One packaging at a time per build tree: tests may ask for the package at once.
+mkdir -p "$dir"
+exec 9>"$dir/package.lock"
+flock 9
+
 [ -f "$dir/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$dir" --target kalmio data_archive icongen >/dev/null
@@ -88,7 +93,7 @@ done | gzip -9n >"$stage/usr/share/doc/kalmio/changelog.gz"
 # The libraries the program needs, as the packages that hold them.
 mkdir -p "$work/shlibs/debian"
 printf 'Source: kalmio\n\nPackage: kalmio\nArchitecture: any\n' >"$work/shlibs/debian/control"
-depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$stage/usr/lib/kalmio/bin/kalmio" 2>/dev/null |
+depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$stage/usr/lib/kalmio/bin/kalmio" |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
@@ -99,5 +104,8 @@ sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@INSTALLED_SIZE@/$inst
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 
 deb=$dir/kalmio_${version}_$arch.deb
-dpkg-deb --root-owner-group --build "$stage" "$deb" >/dev/null
+# xz at level 3: a tenth larger than the default level and three times faster.
+# Renamed into place, so whoever still reads an earlier package keeps it whole.
+dpkg-deb -Zxz -z3 --root-owner-group --build "$stage" "$deb.new" >/dev/null
+mv -f "$deb.new" "$deb"
 echo "$deb"

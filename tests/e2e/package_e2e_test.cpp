@@ -175,21 +175,28 @@ TEST(PackageE2E, InstallsPlaysForTwoAccountsAndRemovesCleanly) {
 
   // Nothing the games wrote lands under /usr: no file of a player's there,
   // nothing changed in the installed folders.
-  for (const Player &player : players)
-    EXPECT_EQ(shell("find /usr -xdev -user " + std::to_string(player.uid) + " 2>/dev/null"), "") << player.user;
+  EXPECT_EQ(shell("find /usr -xdev \\( -user " + std::to_string(players[0].uid) + " -o -user " +
+                  std::to_string(players[1].uid) + " \\) 2>/dev/null"),
+            "");
   EXPECT_EQ(shell("find /usr/lib/kalmio /usr/share/games/kalmio /usr/games -newer " + since), "");
 
   std::string removed = shell("dpkg -r kalmio 2>&1", &status);
   ASSERT_EQ(status, 0) << removed;
   // What stays of the package's list is only folders other packages own or
   // fill: the shared ones such as /usr/share/applications.
+  std::vector<std::string> remaining;
+  std::string listed;
   for (const std::string &path : package_paths) {
     if (!fs::exists(fs::symlink_status(path))) continue;
-    SCOPED_TRACE(path);
-    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path)));
-    bool owned_by_others = shell("dpkg -S " + path + " >/dev/null 2>&1; echo $?") == "0\n";
-    EXPECT_TRUE(owned_by_others || !fs::is_empty(path)) << "left behind by the removal";
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path))) << path << " left behind by the removal";
+    remaining.push_back(path);
+    listed += " " + path;
   }
+  std::set<std::string> owned_by_others;
+  for (const std::string &line : lines_of(shell("dpkg -S" + listed + " 2>/dev/null")))
+    owned_by_others.insert(line.substr(line.find(": ") + 2));
+  for (const std::string &path : remaining)
+    EXPECT_TRUE(owned_by_others.count(path) || !fs::is_empty(path)) << path << " left behind by the removal";
   for (const Player &player : players) {
     std::string prefs = e2e::read_file(player.saves() + "/prefs");
     EXPECT_EQ(prefs.substr(0, 8 + player.name.size()), stored_name_start(player.name))
