@@ -144,6 +144,10 @@ void play_as(const Player &player, const SharedFolder &shared) {
 
   std::string prefs = e2e::read_file(player.saves() + "/prefs");
   EXPECT_EQ(prefs.substr(0, 8 + player.name.size()), stored_name_start(player.name));
+  std::string help = shell("env -u XDG_DATA_HOME HOME=" + player.home + " setpriv --reuid=" +
+                           std::to_string(player.uid) + " --regid=" + std::to_string(player.gid) +
+                           " --init-groups -- /usr/games/kalmio --help");
+  EXPECT_NE(help.find("Names and scores are saved in " + player.saves() + "\n"), std::string::npos) << help;
   struct stat info;
   ASSERT_EQ(stat(player.saves().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u) << "a player's folder is theirs alone";
