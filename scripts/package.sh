@@ -23,7 +23,10 @@ flock 9
 
 [ -f "$dir/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$dir" --target kalmio data_archive icongen >/dev/null
+if ! built=$(cmake --build "$dir" --target kalmio data_archive icongen 2>&1); then
+  printf '%s\n' "$built" >&2
+  exit 1
+fi
 
 # The release data: the version, and every release newest first.
 version=$(head -n 1 "$root/data/release/version.txt")
