@@ -18,6 +18,7 @@ packages=(
   strace                                 # end-to-end check that saves reach the disk before they replace a file
   clang libclang-rt-14-dev               # sanitizers and fuzzing
   libsdl-image1.2-dev                    # benchmark baseline only
+  dpkg-dev lintian appstream             # the Debian package: dpkg-shlibdeps and its checks
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ constexpr bool LOG_VERBOSE = false;
 
 namespace {
 
-constexpr int LOG_PATH_SIZE = 128;
+constexpr int LOG_PATH_SIZE = PATH_MAX;
 
 // The mode is read by the render thread when it logs an allocation failure.
 std::atomic<int> log_mode{LOG_MODE_STDERR};

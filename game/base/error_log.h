@@ -10,7 +10,7 @@ enum {
   LOG_MODE_FILE = 2,    // append to the log path
 };
 
-// Copies the log file name (at most 127 characters are kept).
+// Copies the log file name (at most PATH_MAX - 1 characters are kept).
 void error_log_set_path(const char *path);
 // LOG_MODE_STDERR, LOG_MODE_FILE, or anything else to write nothing.
 void error_log_set_mode(int mode);

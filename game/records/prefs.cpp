@@ -16,6 +16,7 @@
 
 #include "game/base/buffer.h"
 #include "game/base/error_log.h"
+#include "game/base/save_folder.h"
 #include "game/base/text.h"
 #include "game/resources/read_stream.h"
 
@@ -113,7 +114,7 @@ bool name_char_typable(unsigned char c) {
 
 }  // namespace
 
-int data_folder(char **text) { return text_copy(text, "../data") < 0 ? -1 : 1; }
+int data_folder(char **text) { return text_copy(text, save_folder()) < 0 ? -1 : 1; }
 
 void prefs_set_completed() { completed_flag = true; }
 bool prefs_completed() { return completed_flag; }

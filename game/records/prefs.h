@@ -11,8 +11,9 @@
 
 struct ReadStream;
 
-// Copies "../data" (relative to the game's working folder) into a growable
-// string. Returns 1, or -1 when memory runs out.
+// Copies the folder of the player's saves into a growable string: "../data"
+// (relative to the game's working folder) or the player's own folder, as
+// save_folder decided at start-up. Returns 1, or -1 when memory runs out.
 int data_folder(char **text);
 
 // Reads the preferences: the completed flag, and the last player's name into

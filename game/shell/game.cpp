@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
+#include "game/base/save_folder.h"
 #include "game/controls/captions.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
@@ -186,14 +188,22 @@ void read_last_player() {
   std::free(name);
 }
 
+// The player's files go where save_folder decided (see game_main); a player's
+// own folder is made now, so the error log and every save find it.
+void use_save_folder() {
+  if (save_folder_make() < 0)
+    fprintf(stderr, "Warning: Could not create the folder %s for saves: %s\n", save_folder(), strerror(errno));
+  error_log_set_path(save_folder_error_log());
+  error_log_set_mode(LOG_MODE_FILE);
+}
+
 void startup(const Screen *table) {
   if (SDL_Init(SDL_START_FLAGS) < 0) fatal_sdl();
   set_quit_signals(SIG_DFL);
   refuse_video_without_a_screen();
   atexit(shutdown_handler);
   srand(static_cast<unsigned>(time(nullptr)));
-  error_log_set_path("errorlog.log");
-  error_log_set_mode(LOG_MODE_FILE);
+  use_save_folder();
   must((archive = file_archive_create(ARCHIVE_PATH)) ? 1 : -1);
   must(video_init());
   must(draw_select_primitives());
@@ -260,6 +270,7 @@ int game_enter_own_folder() {
 
 void game_main(const Screen *table) {
   game_enter_own_folder();
+  save_folder_init();
   startup(table);
   main_loop();
   uint32_t flags = game_session->flags.load();

@@ -11,8 +11,8 @@ constexpr int EXIT_QUIT = 0;           // after the quit bit ended the loop
 constexpr int EXIT_SDL_FAILED = 1;     // SDL or the render thread could not start
 constexpr int EXIT_STARTUP_FAILED = -1;  // a start-up step failed (seen as 255)
 
-// Makes the folder of the running executable the working folder, starts
-// every subsystem (SCREEN_COUNT rows of table, kept by address), runs ticks
+// Makes the folder of the running executable the working folder, decides
+// where the player's files live (save_folder.h), starts every subsystem (SCREEN_COUNT rows of table, kept by address), runs ticks
 // until the session's quit bit is set, saves, waits for the render thread and
 // exits the process: never returns. Main thread.
 [[noreturn]] void game_main(const Screen *table);

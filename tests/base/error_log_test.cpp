@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <sys/stat.h>
 #include <string>
 
 #include "tests/base/test_support.h"
@@ -80,12 +81,14 @@ TEST_F(ErrorLog, VerboseMessagesStayOutWhileTheSwitchIsOff) {
   EXPECT_EQ(read_whole_file(path), "");
 }
 
-TEST_F(ErrorLog, PathIsCutTo127Characters) {
-  std::string full = dir_.path() + "/" + std::string(200, 'n');
-  std::string kept = full.substr(0, 127);
-  log_to(full);
-  error_log_write("cut\n");
-  EXPECT_EQ(read_whole_file(kept), log_prefix() + "cut\n");
+// A player's own folder can be deep: the log goes to the path given, whole.
+TEST_F(ErrorLog, LongPathIsUsedWhole) {
+  std::string folder = dir_.path() + "/" + std::string(120, 'n');
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string path = folder + "/" + std::string(100, 'l');
+  log_to(path);
+  error_log_write("whole\n");
+  EXPECT_EQ(read_whole_file(path), log_prefix() + "whole\n");
 }
 
 TEST_F(ErrorLog, ErrnoLineHasTimeStampOperationAndSystemText) {

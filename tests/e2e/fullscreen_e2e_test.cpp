@@ -6,6 +6,7 @@
 // game's icon.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -225,6 +226,9 @@ TEST(CommandLine, HelpListsTheOptionsAndAWrongOneFails) {
   ASSERT_TRUE(medium.ok());
   std::string help = e2e::capture_on(x, medium.bin("kalmio") + " --help");
   for (const char *option : {"--window", "--fullscreen", "--help"}) EXPECT_TRUE(contains(help, option)) << help;
+  // A copy the player may write keeps the saves beside the program.
+  std::string data = std::filesystem::canonical(medium.root()).string() + "/data";
+  EXPECT_TRUE(contains(help, "Names and scores are saved in " + data + "\n")) << help;
   EXPECT_EQ(e2e::run_on(x, medium.bin("kalmio") + " --bogus 2>/dev/null"), 2);
 }
 
