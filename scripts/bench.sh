@@ -48,3 +48,10 @@ KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/puzzle_bench" --be
 awk '$1 ~ /^engine_tick_and_frame\// { t = $4; if ($5 == "ns") t /= 1000; else if ($5 == "ms") t *= 1000
   printf "  %-28s %.1f us = %.2f %% of the 20 ms tick\n", $1, t, t / 200 }' /tmp/puzzle_bench.$$
 rm -f /tmp/puzzle_bench.$$
+
+echo "== report: the progress report page for 100,000 games of 30 players (a parent waits at most 1 s), against reading the history alone"
+cmake --build "$dir" --target report_bench >/dev/null
+"$dir/bench/report_bench" --benchmark_min_time=0.5 | tee /tmp/report_bench.$$
+awk '$1 ~ /^report_whole_page/ { t = $4; if ($5 == "us") t /= 1000; else if ($5 == "ns") t /= 1000000
+  printf "  %-28s %.0f ms = %.0f %% of 1 s\n", $1, t, t / 10 }' /tmp/report_bench.$$
+rm -f /tmp/report_bench.$$

@@ -16,6 +16,7 @@ packages=(
   libsdl1.2-compat                       # the second SDL 1.2 runtime the end-to-end tests run on
   evilwm x11-xserver-utils x11-utils     # full screen tests: a window manager, xrandr, xprop
   clang libclang-rt-14-dev               # sanitizers and fuzzing
+  chromium                               # end-to-end check that the progress report renders
   libsdl-image1.2-dev                    # benchmark baseline only
 )
 
