@@ -331,8 +331,7 @@ void write_player(std::string *out, const Report *report, const ReportPlayer &pl
   *out += "<p class=\"lead\">" + std::to_string(player.games) + (player.games == 1 ? " game" : " games") +
           (player.first_date == player.last_date ? " on " + player.first_date
                                                  : " from " + player.first_date + " to " + player.last_date) +
-          "; " + std::to_string(puzzles_played) + " of " + std::to_string(report->slots.size()) +
-          " puzzles played; " + std::to_string(stars) + (stars == 1 ? " master star" : " master stars") + ".</p>\n";
+          "; " + std::to_string(puzzles_played) + (puzzles_played == 1 ? " puzzle" : " puzzles") + " played; " + std::to_string(stars) + (stars == 1 ? " master star" : " master stars") + ".</p>\n";
   *out += "<table><tr><th>Puzzle</th><th>Games</th><th>Best time</th><th>Latest time</th><th>Master time</th>"
           "<th>Master</th></tr>\n";
   for (size_t s = 0; s < player.puzzles.size(); ++s) {
