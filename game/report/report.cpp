@@ -205,7 +205,8 @@ nav ul { columns: 3; padding-left: 1.2em; }
 footer { margin-top: 2em; font-size: 0.8em; color: #888; }
 @media print {
   body { margin: 0; max-width: none; }
-  section.player { break-before: page; page-break-before: always; }
+  section.player + section.player { break-before: page; page-break-before: always; }
+  section.player h2 { margin-top: 0.4em; }
   nav { display: none; }
   a { color: inherit; text-decoration: none; }
 }
