@@ -254,8 +254,8 @@ void history_append(const HistoryGame *game) {
   dated.finished_at = now.c_str();
   if (history_append_file(path.c_str(), earlier.c_str(), &dated, HISTORY_ROTATE_LINES) < 0 && !failure_logged) {
     failure_logged = true;
-    error_log_errno("open/write");
-    error_log_write("Could not add the game to %s; the history is not kept in this run\n", path.c_str());
+    error_log_write("Could not add the game to %s (%s); this is logged once a run\n", path.c_str(),
+                    strerror(errno));
   }
 }
 

@@ -37,7 +37,7 @@ std::string history_now();
 
 // Appends the game as one line to "<data folder>/history.csv", dated now (the
 // game's finished_at is not used). A file that cannot be written is logged the
-// first time only; the game goes on either way.
+// first time only; every later game is tried again, and the game goes on.
 void history_append(const HistoryGame *game);
 // Appends the game with its own finished_at to the file at path, creating it
 // with the header line; then, when the file holds rotate_lines games or more,

@@ -111,10 +111,28 @@ TEST_F(HistoryTest, ANewFileStartsWithTheHeaderAndEachGameAddsOneLine) {
   EXPECT_EQ(log_.text(), "");
 }
 
-TEST_F(HistoryTest, AFolderThatCannotBeWrittenFailsWithoutAFile) {
-  std::string inside = dir_.file("missing/history.csv");
+// The game appends to the data folder ("../data" from the program's folder).
+// A history that cannot be opened (here a folder in its place) is logged once
+// however many games fail; once it can, the next game is kept.
+TEST_F(HistoryTest, AHistoryThatCannotBeWrittenIsLoggedOnceAndLaterGamesAreTriedAgain) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  for (const char *folder : {"bin", "data", "data/history.csv"}) ASSERT_EQ(mkdir(dir_.file(folder).c_str(), 0755), 0);
+  ASSERT_EQ(chdir(dir_.file("bin").c_str()), 0);
   HistoryGame anna = game_of("Anna");
-  EXPECT_EQ(history_append_file(inside.c_str(), earlier_.c_str(), &anna, HISTORY_ROTATE_LINES), -1);
+  history_append(&anna);
+  history_append(&anna);
+  std::string log = log_.text();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("Could not add the game to ../data/history.csv"), std::string::npos) << log;
+  EXPECT_EQ(rmdir(dir_.file("data/history.csv").c_str()), 0);
+  history_append(&anna);
+  EXPECT_EQ(chdir(here), 0);
+  std::vector<ReadGame> games = read_games(dir_.file("data/history.csv"));
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].player, "Anna");
+  EXPECT_NE(games[0].finished_at, anna.finished_at) << "dated now";
+  EXPECT_EQ(log_.text(), log) << "nothing more logged";
 }
 
 // At the limit the oldest half moves to the earlier file (replacing an older
