@@ -44,9 +44,13 @@ bool make_page(std::string *page) {
     fprintf(stderr, "kalmio: out of memory\n");
     return false;
   }
-  std::string earlier = std::string(folder) + "/" + HISTORY_EARLIER_FILE;
-  std::string current = std::string(folder) + "/" + HISTORY_FILE;
+  // Messages name the files the way a person finds them from anywhere.
+  char *found = realpath(folder, nullptr);
+  std::string history_folder = found ? found : folder;
+  std::free(found);
   std::free(folder);
+  std::string earlier = history_folder + "/" + HISTORY_EARLIER_FILE;
+  std::string current = history_folder + "/" + HISTORY_FILE;
   ReportPuzzle puzzles[PUZZLE_COUNT];
   for (int row = 0; row < PUZZLE_COUNT; ++row) {
     int puzzle = PUZZLE_LIST_ORDER[row];
