@@ -14,7 +14,8 @@ namespace {
 
 // One finished game on a chart.
 struct ReportPoint {
-  long long at;  // seconds since 1970 (UTC)
+  long long at;   // seconds since 1970 (UTC)
+  long long day;  // the player's calendar day, days since 1970
   int seconds;
   bool master;
 };
@@ -31,6 +32,7 @@ struct PuzzleStats {
 
 struct ReportPlayer {
   std::string name;  // as first seen
+  std::string key;   // the name as players are told apart, for the order
   long games = 0;
   long long first_at = 0, last_at = 0;
   std::string first_date, last_date;   // "2026-03-01", local to the game
@@ -45,8 +47,9 @@ struct PuzzleSlot {
 // A chart's drawing area inside its SVG picture.
 constexpr int CHART_W = 340, CHART_H = 180;
 constexpr int PLOT_LEFT = 44, PLOT_RIGHT = 330, PLOT_TOP = 12, PLOT_BOTTOM = 150;
-// Above this many games a chart shows the line alone, without a dot per game.
-constexpr size_t CHART_DOTS_MAX = 80;
+// Above this many games a chart joins each day's best time, without dots:
+// a line through hundreds of single games would be a solid block.
+constexpr size_t CHART_GAMES_MAX = 80;
 
 const char *const ANONYMOUS = "Anonymous";
 
@@ -100,6 +103,13 @@ std::string number(double value, const char *format) {
   return text;
 }
 
+// "1 game", "100,000 games".
+std::string count_text(long n, const char *thing) {
+  std::string digits_text = std::to_string(n);
+  for (int at = int(digits_text.size()) - 3; at > 0; at -= 3) digits_text.insert(size_t(at), ",");
+  return digits_text + " " + thing + (n == 1 ? "" : "s");
+}
+
 std::string date_of(long long at) {
   time_t t = time_t(at);
   struct tm utc;
@@ -132,16 +142,18 @@ void report_free(Report *report) { delete report; }
 void report_add_game(Report *report, const HistoryGame *game) {
   auto slot = report->slot_by_title.emplace(game->puzzle, report->slots.size());
   if (slot.second) report->slots.push_back({game->puzzle, 0});
-  auto found = report->player_by_key.emplace(player_key(game->player), report->players.size());
+  std::string key = player_key(game->player);
+  auto found = report->player_by_key.emplace(key, report->players.size());
   if (found.second) {
     report->players.emplace_back();
     report->players.back().name = *game->player ? game->player : ANONYMOUS;
+    report->players.back().key = std::move(key);
   }
   ReportPlayer &player = report->players[found.first->second];
   long long at = instant(game->finished_at);
-  std::string day(game->finished_at, 10);
-  if (player.games == 0 || at < player.first_at) player.first_at = at, player.first_date = day;
-  if (player.games == 0 || at >= player.last_at) player.last_at = at, player.last_date = day;
+  std::string date(game->finished_at, 10);
+  if (player.games == 0 || at < player.first_at) player.first_at = at, player.first_date = date;
+  if (player.games == 0 || at >= player.last_at) player.last_at = at, player.last_date = date;
   player.games++;
   if (player.puzzles.size() <= slot.first->second) player.puzzles.resize(slot.first->second + 1);
   PuzzleStats &stats = player.puzzles[slot.first->second];
@@ -152,7 +164,9 @@ void report_add_game(Report *report, const HistoryGame *game) {
   stats.placed += game->placed;
   stats.wrong_drops += game->wrong_drops;
   stats.keypad_errors += game->keypad_errors;
-  stats.points.push_back({at, game->seconds, game->master});
+  long long day = days_from_civil(digits(game->finished_at, 4), unsigned(digits(game->finished_at + 5, 2)),
+                                  unsigned(digits(game->finished_at + 8, 2)));
+  stats.points.push_back({at, day, game->seconds, game->master});
   report->games++;
 }
 
@@ -224,6 +238,16 @@ int tick_step(int top) {
 void write_chart(std::string *out, const std::string &title, int master_seconds, std::vector<ReportPoint> points) {
   std::stable_sort(points.begin(), points.end(),
                    [](const ReportPoint &a, const ReportPoint &b) { return a.at < b.at; });
+  const size_t games = points.size();
+  const bool daily = games > CHART_GAMES_MAX;
+  if (daily) {
+    std::vector<ReportPoint> best;
+    for (const ReportPoint &p : points) {
+      if (best.empty() || best.back().day != p.day) best.push_back({p.day * 86400 + 43200, p.day, p.seconds, p.master});
+      else if (p.seconds < best.back().seconds) best.back().seconds = p.seconds, best.back().master = p.master;
+    }
+    points.swap(best);
+  }
   int highest = master_seconds;
   for (const ReportPoint &p : points) highest = std::max(highest, p.seconds);
   int step = tick_step(std::max(highest, 1));
@@ -248,13 +272,6 @@ void write_chart(std::string *out, const std::string &title, int master_seconds,
             "\" y2=\"" + y + "\" stroke=\"#e4e4e4\"/><text x=\"" + std::to_string(PLOT_LEFT - 4) + "\" y=\"" +
             number(y_of(tick) + 3.5, "%.1f") + "\" text-anchor=\"end\">" + clock_text(tick) + "</text>\n";
   }
-  if (master_seconds > 0) {
-    std::string y = number(y_of(master_seconds), "%.1f");
-    *out += "<line x1=\"" + std::to_string(PLOT_LEFT) + "\" y1=\"" + y + "\" x2=\"" + std::to_string(PLOT_RIGHT) +
-            "\" y2=\"" + y + "\" stroke=\"#d9a400\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>";
-    *out += "<text x=\"" + std::to_string(PLOT_RIGHT - 2) + "\" y=\"" + number(y_of(master_seconds) - 3, "%.1f") +
-            "\" text-anchor=\"end\" style=\"fill:#a67c00\">Master " + clock_text(master_seconds) + "</text>\n";
-  }
   std::string path = "<path fill=\"none\" stroke=\"#1d4e89\" stroke-width=\"1.5\" stroke-linejoin=\"round\" d=\"";
   char move[64];
   for (size_t i = 0; i < points.size(); ++i) {
@@ -264,7 +281,15 @@ void write_chart(std::string *out, const std::string &title, int master_seconds,
   // One game draws a dot, not a line.
   if (points.size() == 1) path += " h0.01";
   *out += path + "\"/>\n";
-  if (points.size() <= CHART_DOTS_MAX) {
+  // Over the times, so that a busy chart never hides it.
+  if (master_seconds > 0) {
+    std::string y = number(y_of(master_seconds), "%.1f");
+    *out += "<line x1=\"" + std::to_string(PLOT_LEFT) + "\" y1=\"" + y + "\" x2=\"" + std::to_string(PLOT_RIGHT) +
+            "\" y2=\"" + y + "\" stroke=\"#d9a400\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>";
+    *out += "<text x=\"" + std::to_string(PLOT_RIGHT - 2) + "\" y=\"" + number(y_of(master_seconds) - 3, "%.1f") +
+            "\" text-anchor=\"end\" style=\"fill:#a67c00\">Master " + clock_text(master_seconds) + "</text>\n";
+  }
+  if (!daily) {
     for (const ReportPoint &p : points) {
       snprintf(move, sizeof move, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" ", x_of(p.at), y_of(p.seconds));
       *out += move;
@@ -272,7 +297,7 @@ void write_chart(std::string *out, const std::string &title, int master_seconds,
     }
     *out += "\n";
   }
-  std::string first_date = date_of(first), last_date = date_of(last);
+  std::string first_date = date_of(points.front().day * 86400), last_date = date_of(points.back().day * 86400);
   std::string label_y = std::to_string(PLOT_BOTTOM + 14);
   if (first_date == last_date) {
     *out += "<text x=\"" + std::to_string((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"" + label_y +
@@ -283,7 +308,7 @@ void write_chart(std::string *out, const std::string &title, int master_seconds,
             "\" text-anchor=\"end\">" + last_date + "</text>\n";
   }
   *out += "<text x=\"" + std::to_string((PLOT_LEFT + PLOT_RIGHT) / 2) + "\" y=\"" + std::to_string(CHART_H - 4) +
-          "\" text-anchor=\"middle\">" + std::to_string(points.size()) + (points.size() == 1 ? " game" : " games") +
+          "\" text-anchor=\"middle\">" + count_text(long(games), "game") + (daily ? ", best of each day" : "") +
           "</text>\n";
   *out += "</svg></figure>\n";
 }
@@ -329,7 +354,7 @@ void write_player(std::string *out, const Report *report, const ReportPlayer &pl
     stars += stats.master_games > 0;
   }
   *out += "<section class=\"player\" id=\"player-" + std::to_string(index + 1) + "\">\n<h2>" + name + "</h2>\n";
-  *out += "<p class=\"lead\">" + std::to_string(player.games) + (player.games == 1 ? " game" : " games") +
+  *out += "<p class=\"lead\">" + count_text(player.games, "game") +
           (player.first_date == player.last_date ? " on " + player.first_date
                                                  : " from " + player.first_date + " to " + player.last_date) +
           "; " + std::to_string(puzzles_played) + (puzzles_played == 1 ? " puzzle" : " puzzles") + " played; " + std::to_string(stars) + (stars == 1 ? " master star" : " master stars") + ".</p>\n";
@@ -351,7 +376,8 @@ void write_player(std::string *out, const Report *report, const ReportPlayer &pl
   *out += "</table>\n";
   write_stalls(out, report, player, name);
   *out += "<h3>Time of each game</h3>\n<p class=\"legend\">One dot per game, oldest on the left; lower is faster. "
-          "<span class=\"star\">Gold</span> dots were finished within the master time, the dashed gold line.</p>\n"
+          "<span class=\"star\">Gold</span> dots were finished within the master time, the dashed gold line. "
+          "Over " + std::to_string(CHART_GAMES_MAX) + " games, the line joins each day's best time.</p>\n"
           "<div class=\"charts\">\n";
   for (size_t s = 0; s < player.puzzles.size(); ++s)
     if (player.puzzles[s].games > 0)
@@ -373,18 +399,20 @@ std::string report_html(const Report *report, time_t made_at) {
   out += STYLE;
   out += "</head>\n<body>\n<header>\n<h1>Kalmio progress report</h1>\n<p class=\"lead\">Made on ";
   out += made;
-  out += " from " + std::to_string(report->games) + (report->games == 1 ? " finished game" : " finished games") +
-         " of " + std::to_string(report->players.size()) +
-         (report->players.size() == 1 ? " player" : " players") + ".</p>\n</header>\n";
+  out += " from " + count_text(report->games, "finished game") + " of " +
+         count_text(long(report->players.size()), "player") + ".</p>\n</header>\n";
   if (report->players.empty()) {
     out += "<p>No game has been finished yet. Each finished puzzle adds a game to this report.</p>\n";
   } else {
+    // Players in the order of their names, so a class list is easy to scan.
+    std::vector<const ReportPlayer *> order;
+    for (const ReportPlayer &player : report->players) order.push_back(&player);
+    std::sort(order.begin(), order.end(), [](const ReportPlayer *a, const ReportPlayer *b) { return a->key < b->key; });
     out += "<nav><ul>\n";
-    for (size_t i = 0; i < report->players.size(); ++i)
-      out += "<li><a href=\"#player-" + std::to_string(i + 1) + "\">" + report_escape(report->players[i].name) +
-             "</a></li>\n";
+    for (size_t i = 0; i < order.size(); ++i)
+      out += "<li><a href=\"#player-" + std::to_string(i + 1) + "\">" + report_escape(order[i]->name) + "</a></li>\n";
     out += "</ul></nav>\n";
-    for (size_t i = 0; i < report->players.size(); ++i) write_player(&out, report, report->players[i], i);
+    for (size_t i = 0; i < order.size(); ++i) write_player(&out, report, *order[i], i);
   }
   out += "<footer>Times are minutes:seconds. Made by Kalmio from its game history (history.csv).</footer>\n"
          "</body>\n</html>\n";

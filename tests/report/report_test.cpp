@@ -3,6 +3,7 @@
 // from the history escaped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "game/records/history.h"
@@ -96,6 +97,25 @@ TEST_F(ReportTest, NamesAndTitlesFromTheHistoryAreEscapedEverywhere) {
   EXPECT_GE(count_of(page, "&lt;script&gt;alert(1)&lt;/script&gt;"), 3) << "contents, heading, stalls";
   EXPECT_GE(count_of(page, "&lt;b&gt;New &amp; odd&lt;/b&gt;"), 3) << "table, stalls, chart";
   EXPECT_NE(page.find("<h2>Anonymous</h2>"), std::string::npos) << "an empty name is an anonymous game";
+}
+
+// Many games make a line through each day's best time, with the day taken
+// from the player's own clock (23:30 at +01:00 is still that day).
+TEST_F(ReportTest, ManyGamesAreDrawnAsEachDaysBestTime) {
+  for (int g = 0; g < 100; ++g) {
+    char when[40];
+    snprintf(when, sizeof when, "2026-03-%02dT23:30:%02d+01:00", 1 + g / 10, g % 60);
+    add(when, "Dan", "Division", 100 + g % 10, false);
+  }
+  std::string dan = section_of(report_html(report_, 0), "Dan");
+  EXPECT_NE(dan.find(">100 games, best of each day<"), std::string::npos);
+  EXPECT_EQ(count_of(dan, "<circle"), 0);
+  size_t path = dan.find(" d=\"M");
+  ASSERT_NE(path, std::string::npos);
+  std::string d = dan.substr(path, dan.find('"', path + 4) - path);
+  EXPECT_EQ(count_of(d, " L"), 9) << "ten days: " << d;
+  EXPECT_NE(dan.find(">2026-03-01<"), std::string::npos);
+  EXPECT_NE(dan.find(">2026-03-10<"), std::string::npos);
 }
 
 TEST_F(ReportTest, AnEmptyHistoryStillMakesAPage) {
