@@ -103,12 +103,15 @@ std::string number(double value, const char *format) {
   return text;
 }
 
-// "1 game", "100,000 games".
-std::string count_text(long n, const char *thing) {
-  std::string digits_text = std::to_string(n);
-  for (int at = int(digits_text.size()) - 3; at > 0; at -= 3) digits_text.insert(size_t(at), ",");
-  return digits_text + " " + thing + (n == 1 ? "" : "s");
+// "100000" as "100,000".
+std::string grouped(long n) {
+  std::string text = std::to_string(n);
+  for (int at = int(text.size()) - 3; at > 0; at -= 3) text.insert(size_t(at), ",");
+  return text;
 }
+
+// "1 game", "100,000 games".
+std::string count_text(long n, const char *thing) { return grouped(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 std::string date_of(long long at) {
   time_t t = time_t(at);
@@ -338,8 +341,8 @@ void write_stalls(std::string *out, const Report *report, const ReportPlayer &pl
   for (size_t s : order) {
     const PuzzleStats &stats = player.puzzles[s];
     double rate = mistakes_per_piece(stats);
-    *out += "<tr><td>" + report_escape(report->slots[s].title) + "</td><td>" + std::to_string(stats.wrong_drops) +
-            "</td><td>" + std::to_string(stats.keypad_errors) + "</td><td>" + std::to_string(stats.placed) +
+    *out += "<tr><td>" + report_escape(report->slots[s].title) + "</td><td>" + grouped(stats.wrong_drops) +
+            "</td><td>" + grouped(stats.keypad_errors) + "</td><td>" + grouped(stats.placed) +
             "</td><td>" + number(rate, "%.2f") + " <span class=\"bar\" style=\"width:" +
             number(60.0 * rate / most, "%.0f") + "px\"></span></td></tr>\n";
   }
@@ -364,12 +367,12 @@ void write_player(std::string *out, const Report *report, const ReportPlayer &pl
     const PuzzleStats &stats = player.puzzles[s];
     if (stats.games == 0) continue;
     const PuzzleSlot &slot = report->slots[s];
-    *out += "<tr><td>" + report_escape(slot.title) + "</td><td>" + std::to_string(stats.games) + "</td><td>" +
+    *out += "<tr><td>" + report_escape(slot.title) + "</td><td>" + grouped(stats.games) + "</td><td>" +
             clock_text(stats.best) + "</td><td>" + clock_text(stats.latest) + "</td><td>" +
             (slot.master_seconds > 0 ? clock_text(slot.master_seconds) : std::string("<span class=\"none\">-</span>")) +
             "</td><td>" +
             (stats.master_games > 0 ? "<span class=\"star\" title=\"finished within the master time\">&#9733;</span> " +
-                                          std::to_string(stats.master_games)
+                                          grouped(stats.master_games)
                                     : std::string("<span class=\"none\">-</span>")) +
             "</td></tr>\n";
   }
