@@ -48,3 +48,10 @@ KALMIO_MEDIUM="$dir/medium" SDL_VIDEODRIVER=dummy "$dir/bench/puzzle_bench" --be
 awk '$1 ~ /^engine_tick_and_frame\// { t = $4; if ($5 == "ns") t /= 1000; else if ($5 == "ms") t *= 1000
   printf "  %-28s %.1f us = %.2f %% of the 20 ms tick\n", $1, t, t / 200 }' /tmp/puzzle_bench.$$
 rm -f /tmp/puzzle_bench.$$
+
+echo "== report: the progress report page for 100,000 games of 30 players (a parent waits at most 1 s), against reading the history alone"
+cmake --build "$dir" --target report_bench >/dev/null
+"$dir/bench/report_bench" --benchmark_min_time=0.5 | tee /tmp/report_bench.$$
+awk 'function ms(t, unit) { return unit == "us" ? t / 1000 : unit == "ns" ? t / 1000000 : unit == "s" ? t * 1000 : t }
+  $1 ~ /^report_whole_page/ { printf "  %-28s %.0f ms real (%.0f %% of 1 s), %.0f ms CPU\n", $1, ms($2, $3), ms($2, $3) / 10, ms($4, $5) }' /tmp/report_bench.$$
+rm -f /tmp/report_bench.$$

@@ -17,6 +17,7 @@ packages=(
   evilwm x11-xserver-utils x11-utils     # full screen tests: a window manager, xrandr, xprop
   strace                                 # end-to-end check that saves reach the disk before they replace a file
   clang libclang-rt-14-dev               # sanitizers and fuzzing
+  chromium                               # end-to-end check that the progress report renders
   libsdl-image1.2-dev                    # benchmark baseline only
   dpkg-dev lintian appstream             # the Debian package: dpkg-shlibdeps and its checks
 )

@@ -6,7 +6,7 @@
 #   scripts/module_includes.sh        exits 1 when any other include points up
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-order="base resources display images input audio effects controls records puzzle screens shell"
+order="base resources display images input audio effects controls records report puzzle screens shell"
 
 cd "$root"
 grep -rHo '^#include "game/[a-z_]*/[a-z_]*\.h"' game --include='*.h' --include='*.cpp' |

@@ -19,6 +19,9 @@
 #include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/puzzle/puzzle_state.h"
+#include "game/puzzle/puzzle_table.h"
+#include "game/records/history.h"
 #include "game/records/prefs.h"
 #include "game/records/scores.h"
 #include "game/screens/score.h"
@@ -156,10 +159,28 @@ void name_ok(Button *, void *, int) {
   screen_request(dialog.name_mode == DIALOG_NAME_THEN_PLAY ? SCREEN_PLAY : SCREEN_TITLE);
 }
 
+// The finished game's line in the game history, entered together with its
+// score-table entry; the counts come from the engine's state of that game.
+void record_history(int puzzle, int seconds) {
+  const PuzzleState *state = game_session ? game_session->puzzle_state : nullptr;
+  HistoryGame game = {};
+  game.player = game_session && game_session->player_name ? game_session->player_name : "";
+  game.puzzle = puzzle_name(puzzle);
+  game.seconds = seconds;
+  game.master = puzzle_rank(puzzle, seconds) >= 0;
+  if (state && state->puzzle == puzzle) {
+    game.placed = state->placed_count;
+    game.wrong_drops = state->wrong_drops;
+    game.keypad_errors = state->keypad_errors;
+  }
+  history_append(&game);
+}
+
 void completion_ok(Button *, void *, int) {
   prefs_set_completed();
   const char *player = game_session && game_session->player_name ? game_session->player_name : "Anonymous";
   scores_record(dialog.completed_puzzle, player, dialog.completed_seconds);
+  record_history(dialog.completed_puzzle, dialog.completed_seconds);
   score_screen_setup(dialog.completed_puzzle);
   screen_request(SCREEN_SCORE);
 }

@@ -1,5 +1,5 @@
 // The game program: reads its command line, then runs the game with the real
-// screen table.
+// screen table, or makes the progress report without starting the game.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "game/display/video.h"
 #include "game/shell/game.h"
 #include "game/shell/options.h"
+#include "game/shell/report_command.h"
 #include "game/shell/screen_table.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char **argv) {
     fprintf(stderr, "kalmio: unknown argument '%s'\n%s", options.wrong, OPTIONS_USAGE);
     return 2;
   }
+  if (options.action == OPTIONS_REPORT) return report_command_write(options.report_file);
+  if (options.action == OPTIONS_OPEN_REPORT) return report_command_open();
   video.video_flags = options.fullscreen ? VIDEO_FULLSCREEN : 0;
   game_main(screen_table);
 }

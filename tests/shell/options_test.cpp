@@ -48,4 +48,27 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(Options, ReportTakesAnOptionalFile) {
+  struct Case {
+    std::vector<std::string> args;
+    OptionsAction action;
+    std::string file;
+  } cases[] = {
+      {{"--report"}, OPTIONS_REPORT, "kalmio-report.html"},
+      {{"--report", "week.html"}, OPTIONS_REPORT, "week.html"},
+      {{"--report", "-"}, OPTIONS_REPORT, "-"},
+      {{"--window", "--report", "--help"}, OPTIONS_HELP, "kalmio-report.html"},
+      {{"--report", "week.html", "extra"}, OPTIONS_WRONG, "week.html"},
+      {{"--open-report"}, OPTIONS_OPEN_REPORT, ""},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = c.args;
+    Options o = parse(args);
+    EXPECT_EQ(o.action, c.action) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.report_file ? o.report_file : "", c.file) << testing::PrintToString(c.args);
+  }
+  std::string usage = OPTIONS_USAGE;
+  for (const char *option : {"--report", "--open-report"}) EXPECT_NE(usage.find(option), std::string::npos);
+}
+
 }  // namespace
