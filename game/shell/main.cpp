@@ -18,5 +18,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   video.video_flags = options.fullscreen ? VIDEO_FULLSCREEN : 0;
+  video_set_scale_method(options.scale);
   game_main(screen_table);
 }

@@ -1,6 +1,8 @@
-// The game program's command line: full screen (the default) or a window, and
-// a help text. Parsed by main before anything starts.
+// The game program's command line: full screen (the default) or a window, how
+// a full screen is scaled, and a help text. Parsed by main before anything starts.
 #pragma once
+
+#include "game/display/screen_scale.h"
 
 enum OptionsAction {
   OPTIONS_RUN,    // start the game
@@ -12,6 +14,7 @@ struct Options {
   OptionsAction action;
   bool fullscreen;    // the mode to open first; the last of --window / --fullscreen wins
   const char *wrong;  // the first argument not understood (OPTIONS_WRONG), else null
+  ScaleMethod scale;  // --scale=sharp (the default) or --scale=nearest; the last one wins
 };
 
 // Reads argv[1] to argv[argc - 1]; argv stays the caller's.
