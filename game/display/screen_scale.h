@@ -4,8 +4,8 @@
 // factor that fits, 4:3 kept, centred on black.
 //
 // Two ways to scale:
-// - sharp (the default): each screen pixel shows the game pixels under its
-//   footprint in proportion to the area they cover. When enlarging, a screen
+// - sharp (the default) when enlarging: each screen pixel shows the game
+//   pixels under its footprint in proportion to the area they cover. A screen
 //   pixel inside a game pixel shows it unchanged and only a pixel straddling
 //   an edge mixes the two neighbours, so edges stay crisp and every game
 //   column (row) adds up to the same width (height) on the screen: strokes of
@@ -13,7 +13,8 @@
 //   straddles an edge and the picture is exactly the nearest-neighbour one.
 // - nearest: screen pixel column sx shows game column
 //   floor((sx - left) * 800 / width), and likewise for rows; square pixels of
-//   uneven size at a fractional factor.
+//   uneven size at a fractional factor. A screen smaller than the game is
+//   always scaled this way.
 // Either way, for mouse positions a screen pixel belongs to exactly one game
 // pixel, the nearest-neighbour one.
 // Plain arithmetic on plain buffers, no SDL. One copy at a time per scale
@@ -28,11 +29,11 @@ enum ScaleMethod {
   SCALE_NEAREST,  // square pixels of whole screen pixels
 };
 
-// One screen column's (row's) sample: game column (row) `first` weighted
-// 256 - weight and the next one weighted weight, out of 256.
+// One screen row's sample: game row `first` weighted 256 - weight and the
+// next one weighted weight (0..255; the next row is not read at 0).
 struct ScaleTap {
   uint16_t first;
-  uint16_t weight;  // columns 0..256; rows 0..255 (the next row is not read at 0)
+  uint16_t weight;
 };
 
 struct ScreenScale {
@@ -42,18 +43,22 @@ struct ScreenScale {
   // Game column shown by each of the picture's screen columns (width entries)
   // for nearest-neighbour copies and mouse positions.
   uint16_t *source_column;
-  // Whether copies filter (sharp at a fractional factor); otherwise they are
-  // nearest neighbour, which is also what sharp gives at an integer factor.
+  // Whether copies filter (sharp, enlarging at a fractional factor);
+  // otherwise they are nearest neighbour, which is also what sharp gives at
+  // an integer factor.
   bool filtered;
   // Copies use the SSE2 row routines (on by default where built for them);
   // the plain loops give the same pixels.
   bool vector_rows;
-  // Sharp scales (also at an integer factor): a tap per screen column and per screen row, each
-  // column's weights spread over 8 lanes (256 - w four times, then w four
-  // times), and scratch rows of 16-bit channel lanes.
-  ScaleTap *column_taps, *row_taps;
-  uint16_t *column_weights;
-  uint16_t *scratch;
+  // Sharp scales that enlarge (also at an integer factor): for each screen
+  // column the work-row entry it shows (game column n, or 800 + e for the
+  // blend of game columns e and e + 1); each game edge's weights, 4 lanes
+  // each (256 - w and w; 256 and 0 for an edge no column straddles); a tap
+  // per screen row; scratch rows of 4-byte work pixels.
+  uint16_t *work_column;
+  uint16_t *edge_keep, *edge_take;
+  ScaleTap *row_taps;
+  uint32_t *scratch;
   // All of the above owned: filled by screen_scale_fit, freed by screen_scale_free.
 };
 

@@ -218,9 +218,8 @@ void put_pixel(std::vector<unsigned char> &frame, int bytes, int x, int y, const
   }
 }
 
-// The screen sizes of the common fractional factors: 1.8, 1.28, 1.6, 2.4
-// (enlarging) and 0.8 (shrinking).
-const std::pair<int, int> FRACTIONAL_SCREENS[] = {{1920, 1080}, {1366, 768}, {1280, 1024}, {2560, 1440}, {640, 480}};
+// The screen sizes of the common fractional factors: 1.8, 1.28, 1.6, 2.4.
+const std::pair<int, int> FRACTIONAL_SCREENS[] = {{1920, 1080}, {1366, 768}, {1280, 1024}, {2560, 1440}};
 
 // At integer factors the filter itself, not only the shortcut the copy takes
 // there, gives exactly the nearest-neighbour picture.
