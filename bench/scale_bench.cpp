@@ -1,8 +1,10 @@
-// Scaling the whole 800x600 frame into a full-screen surface, against
-// memcpy of the same number of bytes written, at 16 and 32 bits per pixel;
-// and, on a real X display, a whole-screen update of the game in full screen
-// (scaling and sending it to the X server) against the 20 ms tick.
-// scripts/bench.sh prints the ratios.
+// Scaling the 800x600 frame into a full screen, sharp against nearest
+// neighbour (and memcpy of the bytes written as the floor), at 16 and 32 bits
+// per pixel: the whole frame, and a typical tick's changed areas (a dragged
+// piece and the cursor, each where it was and where it is); and, on a real X
+// display, a whole-screen update of the game in full screen (scaling and
+// sending it to the X server) against the 20 ms tick. scripts/bench.sh
+// prints the ratios.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -20,29 +22,43 @@ struct Target {
   ScreenScale scale{};
   std::vector<unsigned char> frame, surface;
   int pitch = 0, bytes = 0;
-  Target(int bits, int width, int height) : bytes(bits / 8) {
-    screen_scale_fit(&scale, width, height);
+  Target(ScaleMethod method, int bits, int width, int height) : bytes(bits / 8) {
+    screen_scale_fit(&scale, width, height, method);
     frame.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * bytes);
     for (size_t i = 0; i < frame.size(); i++) frame[i] = static_cast<unsigned char>(i * 31);
     pitch = width * bytes;
     surface.resize(static_cast<size_t>(pitch) * height);
   }
+  Target(ScaleMethod method, const benchmark::State &state)
+      : Target(method, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+               static_cast<int>(state.range(2))) {}
   ~Target() { screen_scale_free(&scale); }
+  void copy(const DirtyRect *areas, int count) {
+    for (int i = 0; i < count; i++) screen_scale_copy(scale, frame.data(), surface.data(), pitch, bytes, areas[i]);
+  }
 };
 
-void scale_ours(benchmark::State &state) {
-  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-  const DirtyRect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+const DirtyRect WHOLE_FRAME[] = {{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}};
+// A 96x96 piece dragged 6 pixels right and 4 down, and the 32x32 cursor with it.
+const DirtyRect TICK_AREAS[] = {{300, 200, 96, 96}, {306, 204, 96, 96}, {390, 290, 32, 32}, {396, 294, 32, 32}};
+
+template <ScaleMethod method, const DirtyRect *areas, int count>
+void scale_areas(benchmark::State &state) {
+  Target t(method, state);
   for (auto _ : state) {
-    screen_scale_copy(t.scale, t.frame.data(), t.surface.data(), t.pitch, t.bytes, whole);
+    t.copy(areas, count);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.scale.width) * t.scale.height * t.bytes);
 }
+
+void scale_sharp(benchmark::State &state) { scale_areas<SCALE_SHARP, WHOLE_FRAME, 1>(state); }
+void scale_nearest(benchmark::State &state) { scale_areas<SCALE_NEAREST, WHOLE_FRAME, 1>(state); }
+void tick_sharp(benchmark::State &state) { scale_areas<SCALE_SHARP, TICK_AREAS, 4>(state); }
+void tick_nearest(benchmark::State &state) { scale_areas<SCALE_NEAREST, TICK_AREAS, 4>(state); }
 
 // The baseline: the picture's rows written with memcpy, no scaling.
 void scale_memcpy(benchmark::State &state) {
-  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  Target t(SCALE_NEAREST, state);
   const size_t row = static_cast<size_t>(t.scale.width) * t.bytes;
   std::vector<unsigned char> source(row * t.scale.height, 7);
   for (auto _ : state) {
@@ -54,16 +70,22 @@ void scale_memcpy(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.scale.width) * t.scale.height * t.bytes);
 }
 
+// 1.8, 1.28 and 2.4 times, each at 32 then 16 bits, the first one alone in a
+// run filtered with --benchmark_filter=/1920/.
 void screens(benchmark::internal::Benchmark *b) {
   for (int bits : {32, 16}) {
     b->Args({bits, 1920, 1080});
-    b->Args({bits, 1280, 1024});
-    b->Args({bits, 3840, 2160});
+    b->Args({bits, 1366, 768});
+    b->Args({bits, 2560, 1440});
   }
   b->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(scale_ours)->Apply(screens);
+// Interleaved so the pairs run side by side.
+BENCHMARK(scale_nearest)->Apply(screens);
+BENCHMARK(scale_sharp)->Apply(screens);
+BENCHMARK(tick_nearest)->Apply(screens);
+BENCHMARK(tick_sharp)->Apply(screens);
 BENCHMARK(scale_memcpy)->Apply(screens);
 
 // The whole frame shown in full screen on the X display of $DISPLAY, as the

@@ -27,9 +27,11 @@ ratios keyed_ours keyed_memcpy </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$
 
-echo "== display: the whole frame scaled into a full screen, against memcpy of the bytes written"
-"$dir/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_filter=scale_ | tee /tmp/scale_bench.$$
-ratios scale_ours scale_memcpy </tmp/scale_bench.$$ | sort
+echo "== display: the frame scaled into a full screen, sharp against nearest neighbour (whole frame; a tick's dragged piece and cursor) and against memcpy of the bytes written"
+"$dir/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_filter='^(scale|tick)_' | tee /tmp/scale_bench.$$
+ratios scale_sharp scale_nearest </tmp/scale_bench.$$ | sort
+ratios tick_sharp tick_nearest </tmp/scale_bench.$$ | sort
+ratios scale_sharp scale_memcpy </tmp/scale_bench.$$ | sort
 rm -f /tmp/scale_bench.$$
 echo "== display: a whole-screen update in full screen on a 1920x1080 X screen (the tick is 20 ms)"
 for depth in 24 16; do

@@ -1,4 +1,16 @@
-// The picture's place on the real screen surface and the nearest-neighbour copy.
+// The picture's place on the real screen surface and the scaled copy.
+//
+// A sharp copy when enlarging: every screen column either lies inside one
+// game column (a pure column, showing that pixel) or straddles the edge
+// between game columns e and e + 1 (showing their blend), and each edge is
+// straddled by at most one screen column. So each game row needed is put
+// into a work row (its pixels, then the blend of each edge with that edge's
+// weight), and the screen columns are picked from it; rows likewise: a pure
+// screen row is a picked row as it is, a straddling one the blend of two.
+// Work pixels are 4 bytes, B, G, R, X; at 16 bits each 565 channel is
+// widened to 8 bits (exactly: shifted up) and rounded back at the end.
+// The plain loops below define the arithmetic; the SSE2 routines do the same
+// on four pixels at a time.
 #include "game/display/screen_scale.h"
 
 #include <cstdlib>
@@ -6,9 +18,17 @@
 
 #include "game/display/video.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SCREEN_SCALE_SSE2 1
+#endif
+
 namespace {
 
+constexpr int WORK_ROW = 2 * SCREEN_WIDTH;  // a game row's pixels, then its edges' blends
+
 int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
+long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
 
@@ -24,9 +44,281 @@ void scale_row(const Pixel *source, Pixel *target, const uint16_t *columns, int 
   for (int i = 0; i < count; i++) target[i] = source[columns[i]];
 }
 
+// The samples of `size` screen pixels showing `game_size` game pixels
+// (size >= game_size). Screen pixel i covers game positions
+// [i, i + 1) * game_size / size, at most one game pixel wide; it takes game
+// pixel n weighted 256 - weight and n + 1 weighted weight, in the share of
+// its footprint on each side of their common edge. Positions are kept in
+// units of 1 / (2 * size) so the arithmetic is exact and an integer factor
+// gives weights of exactly 0 and 256. A weight of 256 becomes the next pixel
+// at 0, so every weight is below 256 and n + 1 is only read when weight > 0.
+void fill_taps(ScaleTap *taps, int size, int game_size) {
+  const long span = 2L * size;
+  for (int i = 0; i < size; i++) {
+    // The footprint's centre minus half a game pixel: n + fraction.
+    long position = (2L * i + 1) * game_size - size;
+    long n = floor_div(position, span);
+    long fraction = position - n * span;
+    // Share of the footprint (game_size / size wide) right of game edge n + 1.
+    long share = clamp(static_cast<int>(fraction - size + game_size), 0, 2 * game_size);
+    int weight = static_cast<int>((256 * share + game_size) / (2L * game_size));
+    if (n < 0) {
+      n = 0;
+      weight = 0;
+    }
+    if (weight == 256) {
+      n++;
+      weight = 0;
+    }
+    if (n >= game_size - 1) {
+      n = game_size - 1;
+      weight = 0;
+    }
+    taps[i] = {static_cast<uint16_t>(n), static_cast<uint16_t>(weight)};
+  }
+}
+
+// --- the plain row routines ---
+
+// Game pixels [from, to) of a row into work pixels at their own column.
+void load_row_plain(const unsigned char *source, int bytes_per_pixel, int from, int to, uint32_t *work) {
+  if (bytes_per_pixel == 4) {
+    memcpy(work + from, source + from * 4, static_cast<size_t>(to - from) * 4);
+    return;
+  }
+  for (int x = from; x < to; x++) {
+    uint16_t p;
+    memcpy(&p, source + x * 2, 2);
+    work[x] = ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
+  }
+}
+
+// out[i] = (first[i] * keep + second[i] * take + 128) / 256 for each byte,
+// keep + take = 256, from weights of 4 lanes a pixel (steps of 4) or one
+// pair for all (step 0).
+void blend_plain(const uint32_t *first, const uint32_t *second, const uint16_t *keep, const uint16_t *take,
+                 int weight_step, int from, int to, uint32_t *out) {
+  for (int i = from; i < to; i++) {
+    const unsigned k = keep[i * weight_step], t = take[i * weight_step];
+    uint32_t a = first[i], b = second[i], result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      result |= ((((a >> shift) & 0xFF) * k + ((b >> shift) & 0xFF) * t + 128) >> 8) << shift;
+    out[i] = result;
+  }
+}
+
+// Work pixels back to 565, rounded to the nearest step.
+void pack565_plain(const uint32_t *work, int from, int to, unsigned char *out) {
+  for (int i = from; i < to; i++) {
+    uint32_t q = work[i] + 0x00040204u;  // half a step of each channel; no byte overflows
+    uint16_t p = static_cast<uint16_t>(((q >> 8) & 0xF800u) | ((q >> 5) & 0x07E0u) | ((q >> 3) & 0x001Fu));
+    memcpy(out + i * 2, &p, 2);
+  }
+}
+
+// --- the SSE2 row routines: the same arithmetic, the tails left to the plain ones ---
+
+#ifdef SCREEN_SCALE_SSE2
+void load_row_sse2(const unsigned char *source, int bytes_per_pixel, int from, int to, uint32_t *work) {
+  int x = from;
+  if (bytes_per_pixel == 2) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 8 <= to; x += 8) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x * 2));
+      for (int half = 0; half < 2; half++) {
+        __m128i wide = half ? _mm_unpackhi_epi16(p, zero) : _mm_unpacklo_epi16(p, zero);
+        __m128i r = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0xF800)), 8);
+        __m128i g = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x07E0)), 5);
+        __m128i b = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x001F)), 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(work + x + half * 4), _mm_or_si128(_mm_or_si128(r, g), b));
+      }
+    }
+  }
+  load_row_plain(source, bytes_per_pixel, x, to, work);
+}
+
+void blend_sse2(const uint32_t *first, const uint32_t *second, const uint16_t *keep, const uint16_t *take,
+                int weight_step, int from, int to, uint32_t *out) {
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  // Step 0: one weight pair for every pixel.
+  __m128i keep_low = _mm_set1_epi16(static_cast<int16_t>(keep[0])), keep_high = keep_low;
+  __m128i take_low = _mm_set1_epi16(static_cast<int16_t>(take[0])), take_high = take_low;
+  int i = from;
+  for (; i + 4 <= to; i += 4) {
+    if (weight_step) {
+      keep_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keep + i * 4));
+      keep_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keep + i * 4 + 8));
+      take_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(take + i * 4));
+      take_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(take + i * 4 + 8));
+    }
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + i));
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep_low),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), take_low));
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep_high),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), take_high));
+    low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+  }
+  blend_plain(first, second, keep, take, weight_step, i, to, out);
+}
+
+void pack565_sse2(const uint32_t *work, int from, int to, unsigned char *out) {
+  const __m128i rounding = _mm_set1_epi32(0x00040204), bias = _mm_set1_epi32(32768);
+  int i = from;
+  for (; i + 8 <= to; i += 8) {
+    __m128i packed[2];
+    for (int half = 0; half < 2; half++) {
+      __m128i q = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(work + i + half * 4)), rounding);
+      __m128i p = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 8), _mm_set1_epi32(0xF800)),
+                               _mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 5), _mm_set1_epi32(0x07E0)),
+                                            _mm_and_si128(_mm_srli_epi32(q, 3), _mm_set1_epi32(0x001F))));
+      packed[half] = _mm_sub_epi32(p, bias);  // into the signed range packs keeps
+    }
+    __m128i pixels = _mm_xor_si128(_mm_packs_epi32(packed[0], packed[1]), _mm_set1_epi16(-32768));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * 2), pixels);
+  }
+  pack565_plain(work, i, to, out);
+}
+#endif
+
+void load_row(const ScreenScale &scale, const unsigned char *source, int bytes_per_pixel, int from, int to,
+              uint32_t *work) {
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return load_row_sse2(source, bytes_per_pixel, from, to, work);
+#endif
+  load_row_plain(source, bytes_per_pixel, from, to, work);
+}
+
+void blend(const ScreenScale &scale, const uint32_t *first, const uint32_t *second, const uint16_t *keep,
+           const uint16_t *take, int weight_step, int from, int to, uint32_t *out) {
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return blend_sse2(first, second, keep, take, weight_step, from, to, out);
+#endif
+  blend_plain(first, second, keep, take, weight_step, from, to, out);
+}
+
+void pack565(const ScreenScale &scale, const uint32_t *work, int from, int to, unsigned char *out) {
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return pack565_sse2(work, from, to, out);
+#endif
+  pack565_plain(work, from, to, out);
+}
+
+// The game area clipped to the game screen; when the copy filters, widened by
+// one game pixel, the filter's reach: the pixels beside the area are mixed
+// with it on the screen.
+void copy_span(int start, int length, int game_size, bool filtered, int *from, int *to) {
+  *from = clamp(start, 0, game_size);
+  *to = clamp(start + length, *from, game_size);
+  if (!filtered || *from == *to) return;
+  *from = clamp(*from - 1, 0, game_size);
+  *to = clamp(*to + 1, 0, game_size);
+}
+
+// The filtered copy of the picture columns [first_column, end_column) and
+// rows [first_row, end_row) (picture coordinates). The picked rows are
+// addressed by picture column, like the column table.
+void copy_filtered(const ScreenScale &scale, const unsigned char *frame, unsigned char *surface, int surface_pitch,
+                   int bytes_per_pixel, int first_column, int end_column, int first_row, int end_row) {
+  const size_t frame_pitch = static_cast<size_t>(SCREEN_WIDTH) * bytes_per_pixel;
+  const size_t row_bytes = static_cast<size_t>(end_column - first_column) * bytes_per_pixel;
+  // The game columns [game_from, game_to) the screen columns read.
+  auto game_column = [](int source) { return source < SCREEN_WIDTH ? source : source - SCREEN_WIDTH; };
+  const int game_from = game_column(scale.work_column[first_column]);
+  const int last = scale.work_column[end_column - 1];
+  const int game_to = last < SCREEN_WIDTH ? last + 1 : last - SCREEN_WIDTH + 2;
+  uint32_t *work = scale.scratch;
+  uint32_t *const slots[2] = {work + WORK_ROW, work + WORK_ROW + scale.width};
+  uint32_t *mixed = work + WORK_ROW + 2 * scale.width;
+  // The two game rows last picked into screen columns, each in its scratch
+  // slot or, at 32 bits, straight in the screen row that shows it unmixed.
+  const uint32_t *picked[2] = {nullptr, nullptr};
+  int picked_row[2] = {-1, -1};
+  auto screen_row = [&](int row) {
+    return surface + static_cast<size_t>(scale.top + row) * surface_pitch +
+           static_cast<size_t>(scale.left) * bytes_per_pixel;
+  };
+  // Where game row `game_row` is shown unmixed on screen row `row` of this
+  // copy at 32 bits: it is picked straight into it. Otherwise null.
+  auto shown_unmixed = [&](int row, int game_row) -> uint32_t * {
+    if (bytes_per_pixel != 4 || row >= end_row) return nullptr;
+    const ScaleTap tap = scale.row_taps[row];
+    if (tap.weight || tap.first != game_row) return nullptr;
+    return reinterpret_cast<uint32_t *>(screen_row(row));
+  };
+  // Game row `row` picked into screen columns (into `into`, else a scratch
+  // slot); the row `keep` stays picked.
+  auto pick = [&](int row, int keep, uint32_t *into) {
+    for (int slot = 0; slot < 2; slot++)
+      if (picked_row[slot] == row) return picked[slot];
+    int slot = picked_row[0] == keep ? 1 : 0;
+    uint32_t *target = into ? into : slots[slot];
+    load_row(scale, frame + row * frame_pitch, bytes_per_pixel, game_from, game_to, work);
+    blend(scale, work, work + 1, scale.edge_keep, scale.edge_take, 4, game_from, game_to - 1, work + SCREEN_WIDTH);
+    scale_row(work, target + first_column, scale.work_column + first_column, end_column - first_column);
+    picked[slot] = target;
+    picked_row[slot] = row;
+    return static_cast<const uint32_t *>(target);
+  };
+  const unsigned char *previous_out = nullptr;
+  ScaleTap previous_tap = {0, 0xFFFF};
+  for (int row = first_row; row < end_row; row++) {
+    const ScaleTap tap = scale.row_taps[row];
+    unsigned char *line = screen_row(row);
+    unsigned char *out = line + static_cast<size_t>(first_column) * bytes_per_pixel;
+    if (tap.first == previous_tap.first && tap.weight == previous_tap.weight) {
+      memcpy(out, previous_out, row_bytes);
+    } else if (!tap.weight) {
+      const uint32_t *pixels = pick(tap.first, tap.first + 1, shown_unmixed(row, tap.first));
+      if (bytes_per_pixel == 2) {
+        pack565(scale, pixels, first_column, end_column, line);
+      } else if (pixels != reinterpret_cast<uint32_t *>(line)) {
+        memcpy(out, pixels + first_column, row_bytes);
+      }
+    } else {
+      const uint32_t *upper = pick(tap.first, tap.first + 1, nullptr);
+      const uint32_t *lower = pick(tap.first + 1, tap.first, shown_unmixed(row + 1, tap.first + 1));
+      const uint16_t keep = static_cast<uint16_t>(256 - tap.weight), take = tap.weight;
+      uint32_t *into = bytes_per_pixel == 4 ? reinterpret_cast<uint32_t *>(line) : mixed;
+      blend(scale, upper, lower, &keep, &take, 0, first_column, end_column, into);
+      if (bytes_per_pixel == 2) pack565(scale, mixed, first_column, end_column, line);
+    }
+    previous_out = out;
+    previous_tap = tap;
+  }
+}
+
+// The nearest-neighbour copy into the surface area target.
+void copy_nearest(const ScreenScale &scale, const unsigned char *frame, unsigned char *surface, int surface_pitch,
+                  int bytes_per_pixel, DirtyRect target) {
+  const size_t frame_pitch = static_cast<size_t>(SCREEN_WIDTH) * bytes_per_pixel;
+  const size_t row_bytes = static_cast<size_t>(target.w) * bytes_per_pixel;
+  const uint16_t *columns = scale.source_column + (target.x - scale.left);
+  const unsigned char *previous_row = nullptr;
+  int previous_source = -1;
+  for (int sy = target.y; sy < target.y + target.h; sy++) {
+    int source_y = static_cast<int>(static_cast<long>(sy - scale.top) * SCREEN_HEIGHT / scale.height);
+    unsigned char *row = surface + static_cast<size_t>(sy) * surface_pitch + static_cast<size_t>(target.x) * bytes_per_pixel;
+    const unsigned char *source = frame + source_y * frame_pitch;
+    if (source_y == previous_source) {
+      memcpy(row, previous_row, row_bytes);  // a game row shown on several screen rows
+    } else if (screen_scale_is_identity(scale)) {
+      memcpy(row, source + static_cast<size_t>(target.x) * bytes_per_pixel, row_bytes);
+    } else if (bytes_per_pixel == 4) {
+      scale_row(reinterpret_cast<const uint32_t *>(source), reinterpret_cast<uint32_t *>(row), columns, target.w);
+    } else {
+      scale_row(reinterpret_cast<const uint16_t *>(source), reinterpret_cast<uint16_t *>(row), columns, target.w);
+    }
+    previous_row = row;
+    previous_source = source_y;
+  }
+}
+
 }  // namespace
 
-int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height) {
+int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, ScaleMethod method) {
   screen_scale_free(scale);
   scale->surface_width = surface_width;
   scale->surface_height = surface_height;
@@ -40,18 +332,64 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height) 
   }
   scale->left = (surface_width - scale->width) / 2;
   scale->top = (surface_height - scale->height) / 2;
-  scale->source_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * (scale->width > 0 ? scale->width : 1)));
-  if (!scale->source_column) {
-    scale->width = scale->height = 0;
+  const int width = scale->width > 0 ? scale->width : 1;
+  // Sharp filters only when enlarging; at an integer factor its weights are
+  // all 0 or 256 and the nearest-neighbour copy gives the same picture with
+  // less work.
+  const bool sharp = method == SCALE_SHARP && scale->width >= SCREEN_WIDTH && scale->height >= SCREEN_HEIGHT;
+  scale->filtered = sharp && (scale->width % SCREEN_WIDTH != 0 || scale->height % SCREEN_HEIGHT != 0);
+#ifdef SCREEN_SCALE_SSE2
+  scale->vector_rows = true;
+#endif
+  scale->source_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+  bool allocated = scale->source_column != nullptr;
+  ScaleTap *column_taps = nullptr;
+  if (sharp) {
+    column_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * width));
+    scale->work_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+    scale->row_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * scale->height));
+    scale->edge_keep = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 4, sizeof(uint16_t)));
+    scale->edge_take = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 4, sizeof(uint16_t)));
+    // The work row, two picked rows and a blended one.
+    scale->scratch = static_cast<uint32_t *>(malloc(sizeof(uint32_t) * (WORK_ROW + 3 * width)));
+    allocated = allocated && column_taps && scale->work_column && scale->row_taps && scale->edge_keep &&
+                scale->edge_take && scale->scratch;
+  }
+  if (!allocated) {
+    free(column_taps);
+    screen_scale_free(scale);
+    scale->surface_width = surface_width;
+    scale->surface_height = surface_height;
     return -1;
   }
   for (int i = 0; i < scale->width; i++)
     scale->source_column[i] = static_cast<uint16_t>(static_cast<long>(i) * SCREEN_WIDTH / scale->width);
+  if (sharp) {
+    fill_taps(column_taps, scale->width, SCREEN_WIDTH);
+    fill_taps(scale->row_taps, scale->height, SCREEN_HEIGHT);
+    // A pure column picks its game pixel, a straddling one its edge's blend.
+    for (int e = 0; e < SCREEN_WIDTH; e++)
+      for (int lane = 0; lane < 4; lane++) scale->edge_keep[e * 4 + lane] = 256;
+    for (int i = 0; i < scale->width; i++) {
+      const ScaleTap tap = column_taps[i];
+      scale->work_column[i] = static_cast<uint16_t>(tap.weight ? SCREEN_WIDTH + tap.first : tap.first);
+      for (int lane = 0; lane < 4 && tap.weight; lane++) {
+        scale->edge_keep[tap.first * 4 + lane] = static_cast<uint16_t>(256 - tap.weight);
+        scale->edge_take[tap.first * 4 + lane] = tap.weight;
+      }
+    }
+    free(column_taps);
+  }
   return 1;
 }
 
 void screen_scale_free(ScreenScale *scale) {
   free(scale->source_column);
+  free(scale->work_column);
+  free(scale->row_taps);
+  free(scale->edge_keep);
+  free(scale->edge_take);
+  free(scale->scratch);
   *scale = ScreenScale{};
 }
 
@@ -78,29 +416,20 @@ void screen_scale_point(const ScreenScale &scale, int *x, int *y) {
   *y = static_cast<int>(static_cast<long>(py) * SCREEN_HEIGHT / scale.height);
 }
 
-void screen_scale_copy(const ScreenScale &scale, const unsigned char *frame, unsigned char *surface,
-                       int surface_pitch, int bytes_per_pixel, DirtyRect game_area) {
-  DirtyRect target = screen_scale_rect(scale, game_area);
-  if (target.w == 0 || target.h == 0) return;
-  const size_t frame_pitch = static_cast<size_t>(SCREEN_WIDTH) * bytes_per_pixel;
-  const size_t row_bytes = static_cast<size_t>(target.w) * bytes_per_pixel;
-  const uint16_t *columns = scale.source_column + (target.x - scale.left);
-  const unsigned char *previous_row = nullptr;
-  int previous_source = -1;
-  for (int sy = target.y; sy < target.y + target.h; sy++) {
-    int source_y = static_cast<int>(static_cast<long>(sy - scale.top) * SCREEN_HEIGHT / scale.height);
-    unsigned char *row = surface + static_cast<size_t>(sy) * surface_pitch + static_cast<size_t>(target.x) * bytes_per_pixel;
-    const unsigned char *source = frame + source_y * frame_pitch;
-    if (source_y == previous_source) {
-      memcpy(row, previous_row, row_bytes);  // a game row shown on several screen rows
-    } else if (screen_scale_is_identity(scale)) {
-      memcpy(row, source + static_cast<size_t>(target.x) * bytes_per_pixel, row_bytes);
-    } else if (bytes_per_pixel == 4) {
-      scale_row(reinterpret_cast<const uint32_t *>(source), reinterpret_cast<uint32_t *>(row), columns, target.w);
-    } else {
-      scale_row(reinterpret_cast<const uint16_t *>(source), reinterpret_cast<uint16_t *>(row), columns, target.w);
-    }
-    previous_row = row;
-    previous_source = source_y;
+DirtyRect screen_scale_copy(const ScreenScale &scale, const unsigned char *frame, unsigned char *surface,
+                            int surface_pitch, int bytes_per_pixel, DirtyRect game_area) {
+  int x0, x1, y0, y1;
+  copy_span(game_area.x, game_area.w, SCREEN_WIDTH, scale.filtered, &x0, &x1);
+  copy_span(game_area.y, game_area.h, SCREEN_HEIGHT, scale.filtered, &y0, &y1);
+  DirtyRect target = screen_scale_rect(
+      scale, {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<uint16_t>(x1 - x0),
+              static_cast<uint16_t>(y1 - y0)});
+  if (target.w == 0 || target.h == 0) return target;
+  if (scale.filtered) {
+    copy_filtered(scale, frame, surface, surface_pitch, bytes_per_pixel, target.x - scale.left,
+                  target.x - scale.left + target.w, target.y - scale.top, target.y - scale.top + target.h);
+  } else {
+    copy_nearest(scale, frame, surface, surface_pitch, bytes_per_pixel, target);
   }
+  return target;
 }

@@ -12,7 +12,8 @@
 #include "game/display/render_thread.h"
 
 VideoState video = {VIDEO_FULLSCREEN, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
-                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr, ScreenScale{}, 0, 0, false, nullptr};
+                    {0, 0, 0}, 0, {0, 0, 0}, &PIXEL_OPS_32, nullptr, ScreenScale{}, 0, 0, false, nullptr,
+                    SCALE_SHARP};
 
 namespace {
 
@@ -124,7 +125,7 @@ SDL_Surface *video_open_surface(uint32_t flags, int bits_per_pixel) {
 int video_adopt_surface(SDL_Surface *surface, uint32_t flags) {
   video.screen_surface = surface;
   video.video_flags = flags;
-  if (screen_scale_fit(&video.scale, surface->w, surface->h) < 0) {
+  if (screen_scale_fit(&video.scale, surface->w, surface->h, video.scale_method) < 0) {
     error_log_out_of_memory();
     return -1;
   }
@@ -170,6 +171,11 @@ const PixelOps *pixel_ops_for_depth(int bits_per_pixel) {
   if (bits_per_pixel == 16) return &PIXEL_OPS_16;
   if (bits_per_pixel == 32) return &PIXEL_OPS_32;
   return nullptr;
+}
+
+void video_set_scale_method(ScaleMethod method) {
+  video.scale_method = method;
+  setenv("SDL12COMPAT_SCALE_METHOD", method == SCALE_SHARP ? "linear" : "nearest", 0);
 }
 
 int video_init() {
@@ -226,9 +232,8 @@ void video_present(DirtyRect *areas, int count) {
   bool lock = surface_must_lock(surface);
   if (lock && SDL_LockSurface(surface) < 0) return;
   for (int i = 0; i < count; i++) {
-    screen_scale_copy(video.scale, video.screen_pixels, static_cast<unsigned char *>(surface->pixels), surface->pitch,
-                      video.bytes_per_pixel, areas[i]);
-    areas[i] = screen_scale_rect(video.scale, areas[i]);
+    areas[i] = screen_scale_copy(video.scale, video.screen_pixels, static_cast<unsigned char *>(surface->pixels),
+                                 surface->pitch, video.bytes_per_pixel, areas[i]);
   }
   if (lock) SDL_UnlockSurface(surface);
   static_assert(sizeof(SDL_Rect) == sizeof(DirtyRect), "DirtyRect is an SDL_Rect");

@@ -55,9 +55,15 @@ struct VideoState {
   int desktop_height;          //   0 when the runtime does not tell
   bool runtime_scales;         // the SDL runtime shows an 800 x 600 full screen scaled by itself
   SDL_cond *frame_ready;       // with frame_mutex: a frame was queued, or the render thread should check for quit
+  ScaleMethod scale_method;    // how a full screen we scale ourselves is scaled (video_set_scale_method)
 };
 extern VideoState video;
 
+// Before SDL_Init: how a full screen larger than the game is scaled, by the
+// game (classic SDL 1.2) or by the runtime. sdl12-compat is asked for the
+// matching filter (linear for sharp) through its environment setting, unless
+// the player has set that already.
+void video_set_scale_method(ScaleMethod method);
 // Start-up: opens the screen at the display's own depth when that is 16 or 32
 // bits, else 16 then 32, in the mode of video_flags and then in a window;
 // creates frame_mutex, screen_mutex and frame_ready; selects the pixel

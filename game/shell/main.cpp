@@ -37,5 +37,6 @@ int main(int argc, char **argv) {
   if (options.action == OPTIONS_REPORT) return report_command_write(options.report_file);
   if (options.action == OPTIONS_OPEN_REPORT) return report_command_open();
   video.video_flags = options.fullscreen ? VIDEO_FULLSCREEN : 0;
+  video_set_scale_method(options.scale);
   game_main(screen_table);
 }

@@ -10,6 +10,10 @@ const char OPTIONS_USAGE[] =
     "\n"
     "  --fullscreen  fill the screen, keeping the monitor's resolution (the default)\n"
     "  --window      play in an 800x600 window\n"
+    "  --scale=sharp|nearest\n"
+    "                how a full screen larger than the game is scaled: sharp (the\n"
+    "                default) keeps edges crisp and strokes even, nearest shows\n"
+    "                square pixels\n"
     "  --help        show this text and exit\n"
     "  --report [FILE]  write the players' progress report, an HTML page, to FILE\n"
     "                (kalmio-report.html in the current folder; - for standard output)\n"
@@ -18,13 +22,17 @@ const char OPTIONS_USAGE[] =
     "While playing, F11 or Alt+Enter switches between full screen and the window.\n";
 
 Options options_parse(int argc, char **argv) {
-  Options options = {OPTIONS_RUN, true, nullptr, nullptr};
+  Options options = {OPTIONS_RUN, true, nullptr, nullptr, SCALE_SHARP};
   for (int i = 1; i < argc; i++) {
     const char *arg = argv[i];
     if (strcmp(arg, "--fullscreen") == 0) {
       options.fullscreen = true;
     } else if (strcmp(arg, "--window") == 0) {
       options.fullscreen = false;
+    } else if (strcmp(arg, "--scale=sharp") == 0) {
+      options.scale = SCALE_SHARP;
+    } else if (strcmp(arg, "--scale=nearest") == 0) {
+      options.scale = SCALE_NEAREST;
     } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
       options.action = OPTIONS_HELP;
       return options;

@@ -1,6 +1,9 @@
-// The game program's command line: full screen (the default) or a window, a
-// help text, and the progress report. Parsed by main before anything starts.
+// The game program's command line: full screen (the default) or a window, how
+// a full screen is scaled, a help text, and the progress report. Parsed by main
+// before anything starts.
 #pragma once
+
+#include "game/display/screen_scale.h"
 
 enum OptionsAction {
   OPTIONS_RUN,    // start the game
@@ -15,6 +18,7 @@ struct Options {
   bool fullscreen;    // the mode to open first; the last of --window / --fullscreen wins
   const char *wrong;  // the first argument not understood (OPTIONS_WRONG), else null
   const char *report_file;  // OPTIONS_REPORT: the page to write, "-" for standard output
+  ScaleMethod scale;  // --scale=sharp (the default) or --scale=nearest; the last one wins
 };
 
 // Reads argv[1] to argv[argc - 1]; argv stays the caller's.

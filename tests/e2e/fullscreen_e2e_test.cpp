@@ -3,9 +3,13 @@
 // X screen's size and mode never change; clicks land where the picture shows
 // them and the game's cursor follows the pointer; F11 switches to an 800x600
 // window and back; --window starts in a window of class kalmio with the
-// game's icon.
+// game's icon; --scale=sharp filters the picture where --scale=nearest shows
+// square pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -203,6 +207,70 @@ TEST_P(ScreenModes, WindowOptionStartsInAWindow) {
   EXPECT_TRUE(game.running()) << game.output();
 }
 
+// The title's puzzle list, shown once with each scale. Nearest neighbour
+// shows every game pixel whole, so the game's own picture is read back from
+// that screenshot. On classic SDL, where the game scales, the sharp screen
+// must be that picture scaled area-weighted: each screen pixel the mean of
+// the game pixels under it in proportion to their cover. On sdl12-compat the
+// runtime must have been asked to filter: colours between the text's and the
+// background's appear where nearest shows none.
+TEST_P(ScreenModes, TitleTextIsScaledSharp) {
+  Placement p(size());
+  const int text_left = 60, text_top = 140, text_width = 200, text_height = 100;  // game pixels
+  e2e::Screenshot shots[2];
+  const char *methods[2] = {"nearest", "sharp"};
+  for (int m = 0; m < 2; m++) {
+    e2e::Game game(x, medium.bin("kalmio"), runtime().env, {std::string("--scale=") + methods[m]});
+    ASSERT_TRUE(game.wait_window()) << game.output();
+    ASSERT_TRUE(wait_for_panel(x, p));
+    // A click on a scaled button lands.
+    ASSERT_TRUE(e2e::click(x, p.x(SPLASH_CONTINUE_X), p.y(SPLASH_CONTINUE_Y)));
+    ASSERT_TRUE(wait_for_title(x, p)) << methods[m];
+    ASSERT_TRUE(e2e::move(x, p.x(790), p.y(590)));  // the cursor away from the text
+    e2e::sleep_ms(500);
+    shots[m] = e2e::screenshot(x, name(std::string("title_") + methods[m]));
+    ASSERT_TRUE(shots[m].ok());
+    ASSERT_TRUE(game.signal(SIGTERM));
+    EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+  }
+  const e2e::Screenshot &nearest = shots[0], &sharp = shots[1];
+  // The game pixel (gx, gy) as nearest neighbour shows it: at the first
+  // screen pixel that maps back to it.
+  auto game_pixel = [&](int gx, int gy) {
+    return nearest.at(p.left + (gx * p.width + 799) / 800, p.top + (gy * p.height + 599) / 600);
+  };
+  // The game pixels a screen column (row) covers, with their shares.
+  auto shares = [](int i, int size, int game) {
+    double from = static_cast<double>(i) * game / size, to = static_cast<double>(i + 1) * game / size;
+    std::vector<std::pair<int, double>> out;
+    for (int g = static_cast<int>(from); g < to; g++)
+      out.push_back({g, (std::min(to, g + 1.0) - std::max(from, static_cast<double>(g))) / (to - from)});
+    return out;
+  };
+  int worst = 0, between = 0;
+  for (int sy = p.y(text_top); sy < p.y(text_top + text_height); sy++)
+    for (int sx = p.x(text_left); sx < p.x(text_left + text_width); sx++) {
+      double want[3] = {0, 0, 0};
+      for (auto [gy, wy] : shares(sy - p.top, p.height, 600))
+        for (auto [gx, wx] : shares(sx - p.left, p.width, 800)) {
+          e2e::Rgb c = game_pixel(gx, gy);
+          want[0] += wx * wy * c.r;
+          want[1] += wx * wy * c.g;
+          want[2] += wx * wy * c.b;
+        }
+      e2e::Rgb got = sharp.at(sx, sy);
+      const int channels[3] = {got.r, got.g, got.b};
+      for (int c = 0; c < 3; c++) worst = std::max(worst, static_cast<int>(std::abs(channels[c] - want[c]) + 0.5));
+      between += !nearest.near(sx, sy, got, 4) && !nearest.near(sx - 1, sy, got, 4) &&
+                 !nearest.near(sx + 1, sy, got, 4);
+    }
+  if (std::string(runtime().name) == "classic") {
+    EXPECT_LE(worst, 2) << "the sharp screen is the area-weighted picture";
+  } else {
+    EXPECT_GT(between, 100) << "sdl12-compat filters the picture";
+  }
+}
+
 std::string param_name(const ::testing::TestParamInfo<std::tuple<Runtime, ScreenSize>> &info) {
   const ScreenSize &s = std::get<1>(info.param);
   return std::string(std::get<0>(info.param).name) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) +
@@ -225,7 +293,8 @@ TEST(CommandLine, HelpListsTheOptionsAndAWrongOneFails) {
   e2e::Medium medium;
   ASSERT_TRUE(medium.ok());
   std::string help = e2e::capture_on(x, medium.bin("kalmio") + " --help");
-  for (const char *option : {"--window", "--fullscreen", "--help"}) EXPECT_TRUE(contains(help, option)) << help;
+  for (const char *option : {"--window", "--fullscreen", "--scale=sharp|nearest", "--report", "--open-report", "--help"})
+    EXPECT_TRUE(contains(help, option)) << help;
   // A copy the player may write keeps the saves beside the program.
   std::string data = std::filesystem::canonical(medium.root()).string() + "/data";
   EXPECT_TRUE(contains(help, "Names and scores are saved in " + data + "\n")) << help;

@@ -42,9 +42,30 @@ TEST(Options, ChooseTheScreenModeOrHelp) {
   }
 }
 
+TEST(Options, ChooseHowAFullScreenIsScaled) {
+  struct Case {
+    std::vector<std::string> args;
+    OptionsAction action;
+    ScaleMethod scale;
+  } cases[] = {
+      {{}, OPTIONS_RUN, SCALE_SHARP},
+      {{"--scale=nearest"}, OPTIONS_RUN, SCALE_NEAREST},
+      {{"--scale=nearest", "--window", "--scale=sharp"}, OPTIONS_RUN, SCALE_SHARP},
+      {{"--scale=bilinear"}, OPTIONS_WRONG, SCALE_SHARP},
+      {{"--scale"}, OPTIONS_WRONG, SCALE_SHARP},
+      {{"--scale=nearest", "--scale=Sharp"}, OPTIONS_WRONG, SCALE_NEAREST},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = c.args;
+    Options o = parse(args);
+    EXPECT_EQ(o.action, c.action) << testing::PrintToString(c.args);
+    EXPECT_EQ(o.scale, c.scale) << testing::PrintToString(c.args);
+  }
+}
+
 TEST(Options, HelpListsEveryOption) {
   std::string usage = OPTIONS_USAGE;
-  for (const char *option : {"--fullscreen", "--window", "--help", "F11", "Alt+Enter"})
+  for (const char *option : {"--fullscreen", "--window", "--scale=sharp|nearest", "--help", "F11", "Alt+Enter"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
