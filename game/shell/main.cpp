@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/display/video.h"
+#include "game/screens/play.h"
 #include "game/shell/game.h"
 #include "game/shell/options.h"
 #include "game/shell/screen_table.h"
@@ -18,5 +19,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   video.video_flags = options.fullscreen ? VIDEO_FULLSCREEN : 0;
+  game_set_close_question(play_ask_exit);
   game_main(screen_table);
 }
