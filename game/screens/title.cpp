@@ -473,7 +473,7 @@ void title_draw() {
   if (const char *problem = data_folder_problem()) {
     char notice[320];
     std::snprintf(notice, sizeof notice, "Your scores cannot be saved: %s", problem);
-    text_draw(notice, 15, 562, NAME_YELLOW, TEXT_ERASE_NEXT);
+    text_draw(notice, 15, 530, NAME_YELLOW, TEXT_ERASE_NEXT);
   }
 }
 

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +264,42 @@ TEST_F(FairPlayE2E, AFailedSaveIsToldOnTheCompletionDialog) {
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
   EXPECT_NE(e2e::read_file(medium.bin("errorlog.log")).find("Could not write file"), std::string::npos);
+}
+
+// A data folder on a read-only mount (a mount namespace of the game's own,
+// since permissions do not stop root): the title says so at start-up, and the
+// completion dialog tells why the finished game could not be saved.
+TEST_F(FairPlayE2E, AReadOnlyDataFolderIsToldOnTheTitleAndAfterAFinishedGame) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+  // The game's program runs behind a wrapper that mounts the folder read-only;
+  // exec keeps one process from the wrapper to the game.
+  const std::string real = medium.bin("kalmio.real"), data = medium.data("");
+  ASSERT_EQ(std::rename(medium.bin("kalmio").c_str(), real.c_str()), 0);
+  {
+    std::ofstream wrapper(medium.bin("kalmio"));
+    wrapper << "#!/bin/sh\nexec unshare -m sh -c 'mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+               "real=\"$2\" && shift 2 && exec \"$real\" \"$@\"' sh '"
+            << data << "' '" << real << "' \"$@\"\n";
+  }
+  ASSERT_EQ(chmod(medium.bin("kalmio").c_str(), 0755), 0);
+  e2e::PuzzleRun run(medium);
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  EXPECT_GT(run.shot("read_only_title").count_near(15, 520, 400, 20, YELLOW, 30), 50) << "the title's notice";
+  run.play(0, "Ro");
+  dismiss_hints(run);
+  place_all_but_one(run);
+  run.key("ctrl+w");
+  e2e::sleep_ms(1800);
+  EXPECT_GT(run.shot("read_only_dialog").count_near(50, 336, 700, 14, YELLOW, 30), 20) << "the dialog's notice";
+  run.key("Return");
+  e2e::sleep_ms(800);
+  run.click(400, 300);
+  run.click(400, 300);
+  EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+  EXPECT_NE(e2e::read_file(medium.bin("errorlog.log")).find("takes no saves: Read-only file system"),
+            std::string::npos);
 }
 
 // A box piece grabbed by its lower right corner and dragged to (0, 0) stays
