@@ -20,7 +20,6 @@
 #include "game/input/cursor.h"
 #include "game/input/input.h"
 #include "game/records/prefs.h"
-#include "game/records/scores.h"
 #include "game/screens/score.h"
 #include "game/screens/splash.h"
 #include "game/shell/screen.h"
