@@ -40,9 +40,15 @@ Piece *find_waiting(PuzzleState *s) {
   for (int draws = 0; draws < 2 * n + 4; ++draws) {
     Piece *p = deck_draw(s->deck);
     if (!p) return nullptr;
-    if ((p->flags & PIECE_WAITING) && !(p->flags & PIECE_OUT) && !in_slots(s, p)) return p;
+    if ((p->flags & PIECE_WAITING) && !(p->flags & (PIECE_OUT | PIECE_PLACED)) && !in_slots(s, p)) return p;
   }
   return nullptr;
+}
+
+// A card's piece goes back among the pieces the deck may draw, unless it
+// was placed: a placed piece is never drawn again.
+void wait_again(Piece *p) {
+  if (p && !(p->flags & PIECE_PLACED)) p->flags |= PIECE_WAITING;
 }
 
 // No new card: the pile closes up and turns among the cards it still holds.
@@ -207,14 +213,14 @@ void deck_clear(Deck *deck) { list_clear(deck->pieces); }
 void deck_turn_forward(PuzzleState *s) {
   Piece *found = find_waiting(s);
   if (s->kind & KIND_DECK_TEXT) {
-    if (s->slots[SLOT_TOP]) s->slots[SLOT_TOP]->flags |= PIECE_WAITING;
-    if (s->slots[SLOT_SECOND]) s->slots[SLOT_SECOND]->flags |= PIECE_WAITING;
+    wait_again(s->slots[SLOT_TOP]);
+    wait_again(s->slots[SLOT_SECOND]);
   }
   if (!found) {
     turn_without_new_card(s);
     return;
   }
-  if (top(s)) top(s)->flags |= PIECE_WAITING;
+  wait_again(top(s));
   s->slots[SLOT_LEAVING] = s->slots[SLOT_TOP];
   s->slots[SLOT_TOP] = s->slots[SLOT_SECOND];
   s->slots[SLOT_SECOND] = s->slots[SLOT_THIRD];
@@ -257,7 +263,7 @@ int deck_pull(PuzzleState *s, int x, int y) {
   if (!(s->kind & KIND_DECK) || (s->kind & KIND_DECK_TEXT)) return 0;
   if (s->state & (PUZZLE_TURNING | PUZZLE_UNOPENED)) return 0;
   Piece *p = top(s);
-  if (!p || !s->card) return 0;
+  if (!p || !s->card || (p->flags & PIECE_PLACED)) return 0;
   int tx = s->slot_x[SLOT_TOP], ty = s->slot_y[SLOT_TOP];
   if (x < tx || x >= tx + s->card->width || y < ty || y >= ty + s->card->height) return 0;
   int it = list_first();
@@ -356,7 +362,8 @@ void deck_step(PuzzleState *s) {
   }
   // A piece moved off the top card (without a pull) has left the deck.
   Piece *p = top(s);
-  if (!(s->kind & KIND_DECK_TEXT) && p && !(p->flags & PIECE_OUT) && (p->x != p->rest_x || p->y != p->rest_y)) {
+  if (!(s->kind & KIND_DECK_TEXT) && p && !(p->flags & (PIECE_OUT | PIECE_PLACED | PIECE_HIDE_COUNTDOWN)) &&
+      (p->x != p->rest_x || p->y != p->rest_y)) {
     p->flags &= ~(PIECE_HIDDEN | PIECE_FIXED);
     p->flags |= PIECE_OUT | PIECE_DEALT;
   }

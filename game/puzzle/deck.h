@@ -42,7 +42,8 @@ constexpr int RETURN_HIDE_TICKS = 10; // a piece sent back to the deck hides aft
 // a dealt piece, revealing a keypad piece). Never puts one piece in two slots.
 void deck_turn_forward(PuzzleState *state);
 // The next button's action (key Space): turns the deck with its animation,
-// sending a piece that lies free on the table back into the deck.
+// sending a piece that lies free on the table back into the deck: it hides
+// after RETURN_HIDE_TICKS and meanwhile can be neither held nor placed.
 void deck_turn(PuzzleState *state);
 // A click on the deck in picture puzzles: pulls the top card's piece when the
 // point lies on the top card and no piece lies free on the table. 1 when a

@@ -242,7 +242,7 @@ void piece_reveal(Piece *piece) {
 
 void piece_hide_after(Piece *piece, int ticks) {
   piece->hide_countdown = ticks;
-  piece->flags |= PIECE_HIDE_COUNTDOWN;
+  piece->flags |= PIECE_HIDE_COUNTDOWN | PIECE_FIXED;
   controls_play_sound(SOUND_PIECE_DISAPPEAR);
 }
 
@@ -262,13 +262,28 @@ void piece_stop_animations(Piece *piece) {
   piece->flags &= ~(PIECE_VANISHING | PIECE_REVEALING | PIECE_HIDDEN | PIECE_HIGHLIGHTED);
 }
 
+bool piece_droppable(const Piece *piece) {
+  return !(piece->flags & (PIECE_PLACED | PIECE_HIDDEN | PIECE_HIDE_COUNTDOWN));
+}
+
+void piece_keep_on_frame(Piece *piece) {
+  int min_x = FRAME_GRIP - piece->width, max_x = SCREEN_WIDTH - FRAME_GRIP;
+  int min_y = FRAME_GRIP - piece->height, max_y = SCREEN_HEIGHT - FRAME_GRIP;
+  piece->x = piece->x < min_x ? min_x : (piece->x > max_x ? max_x : piece->x);
+  piece->y = piece->y < min_y ? min_y : (piece->y > max_y ? max_y : piece->y);
+}
+
 int piece_drop(PuzzleState *state, Piece *piece) {
+  if (!piece_droppable(piece)) return 0;
+  piece_keep_on_frame(piece);
   Piece *cell = target_cell(state, piece);
   if (!cell) return 0;
   int dx = (piece->x + piece->width / 2) - (cell->x + cell->width / 2) - state->board_x;
   int dy = (piece->y + piece->height / 2) - (cell->y + cell->height / 2) - state->board_y;
   if (dx * dx + dy * dy > state->snap_radius * state->snap_radius) return 0;
-  piece->flags |= PIECE_PLACED | PIECE_FIXED;
+  // Placed for good: out of the deck, and nothing moves it out of its cell
+  // again (the follow after a pull may still run when it is let go at once).
+  piece->flags = (piece->flags & ~(PIECE_FOLLOWING | PIECE_WAITING)) | PIECE_PLACED | PIECE_FIXED | PIECE_OUT;
   cell_place(state, cell, &piece->x, &piece->y);
   take_fragments(piece, state->fragments[FRAGMENTS_PIECE_IN]);
   state->placed_count += 1;
@@ -286,7 +301,9 @@ int piece_drop(PuzzleState *state, Piece *piece) {
 void piece_animate(Piece *p, int mouse_x, int mouse_y) {
   if (p->flags & PIECE_HIGHLIGHTED) highlight_step(p);
   if (p->flags & PIECE_HIDE_COUNTDOWN) {
-    if (--p->hide_countdown < 1) {
+    if (p->flags & PIECE_PLACED) {
+      p->flags &= ~PIECE_HIDE_COUNTDOWN;  // a placed piece stays in its cell for good
+    } else if (--p->hide_countdown < 1) {
       p->flags = (p->flags & ~PIECE_HIDE_COUNTDOWN) | PIECE_FIXED | PIECE_HIDDEN;
       p->x = p->home_x;
       p->y = p->home_y;

@@ -39,6 +39,7 @@ enum { EDGE_TOP = 0, EDGE_RIGHT = 1, EDGE_BOTTOM = 2, EDGE_LEFT = 3 };
 constexpr int VANISH_TICKS = 400;
 constexpr int HOME_SPEED_GRAB = 700;    // a piece sent home because another was grabbed
 constexpr int HOME_SPEED_STUDY = 2800;  // a piece flying into its space in the study view
+constexpr int FRAME_GRIP = 16;          // pixels of a dropped piece kept on the frame each way
 
 struct Piece {
   uint32_t flags;
@@ -102,15 +103,25 @@ void piece_to_front(Piece *piece);
 void piece_send_home(Piece *piece, int speed);
 void piece_grow(Piece *piece);
 void piece_reveal(Piece *piece);
+// Hides the piece after `ticks` and sends it to its home; from now on it can
+// be neither picked up nor dropped (it is fixed), so the hand lets go of it.
 void piece_hide_after(Piece *piece, int ticks);
 void piece_follow(Piece *piece, int ticks, int mouse_x, int mouse_y);
 void piece_vanish(Piece *piece);
 void piece_stop_animations(Piece *piece);
 
-// The placement test when the player lets go of a piece: within the snap
-// radius of its own cell's centre it snaps in, counts as placed and plays a
-// placement sound (and vanishes, turns the deck, burns, as the kind says);
-// otherwise it stays where it was dropped. 1 when placed, else 0.
+// Whether letting go of the piece may place it: never a piece already placed,
+// hidden, or on its way back into the deck (hide countdown), so no piece can
+// count twice or be taken from its cell again.
+bool piece_droppable(const Piece *piece);
+// Moves the piece the least so that FRAME_GRIP x FRAME_GRIP pixels of it stay
+// on the frame, where the pointer can grab it again.
+void piece_keep_on_frame(Piece *piece);
+// The placement test when the player lets go of a piece: nothing for a piece
+// that is not droppable; otherwise, within the snap radius of its own cell's
+// centre it snaps in, counts as placed and plays a placement sound (and
+// vanishes, turns the deck, burns, as the kind says), else it stays where it
+// was dropped, kept on the frame. 1 when placed, else 0.
 int piece_drop(PuzzleState *state, Piece *piece);
 // One tick of every animation of a cell or piece (the engine tick runs it).
 void piece_animate(Piece *piece, int mouse_x, int mouse_y);

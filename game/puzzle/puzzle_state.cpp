@@ -185,6 +185,15 @@ Button *add_button(PuzzleState *s, Image *const *pictures, int x, int y, ButtonA
 
 void turn_action(Button *, void *data, int) { deck_turn(static_cast<PuzzleState *>(data)); }
 
+// The board is finished when each piece lies in its cell; placed_count only
+// keeps the running figure for the engine's own decisions.
+bool every_piece_placed(const PuzzleState *s) {
+  int it = list_first();
+  while (Piece *p = static_cast<Piece *>(list_next(s->pieces, &it)))
+    if (!(p->flags & PIECE_PLACED)) return false;
+  return true;
+}
+
 }  // namespace
 
 PuzzleState *puzzle_state_create() {
@@ -358,7 +367,7 @@ void puzzle_tick(PuzzleState *s) {
     if ((s->state & PUZZLE_TURNING) || touched) s->state |= PUZZLE_CLOCK_RUNNING;
     s->clock_start = now;
   }
-  if (!(s->state & PUZZLE_COMPLETE) && s->placed_count >= s->pieces->count) {
+  if (!(s->state & PUZZLE_COMPLETE) && every_piece_placed(s)) {
     s->state |= PUZZLE_COMPLETE;
     it = list_first();
     while (Piece *p = static_cast<Piece *>(list_next(s->pieces, &it))) {
@@ -434,7 +443,7 @@ void place_on_cell(PuzzleState *s, Piece *p) {
     p->x = s->board_x + cell->x;
     p->y = s->board_y + cell->y;
   }
-  p->flags &= ~(PIECE_WAITING | PIECE_HIDDEN | PIECE_FIXED);
+  p->flags &= ~(PIECE_WAITING | PIECE_HIDDEN | PIECE_FIXED | PIECE_HIDE_COUNTDOWN);
   p->flags |= PIECE_OUT;
   piece_drop(s, p);
 }

@@ -67,7 +67,7 @@ struct PuzzleState {
   char *folder;              // owned
   Image *fragments[4][FRAGMENTS];  // FRAGMENTS_* sets: top, right, bottom, left
   int snap_radius;
-  int placed_count;
+  int placed_count;          // pieces placed so far; the pieces' PIECE_PLACED flags decide completion
   int wrong_drops;           // pieces dropped on a cell not their own, this game
   int keypad_errors;         // wrong answers typed on the keypad, this game
   Image *board, *piece_body, *box, *card, *keypad_base, *next, *empty_deck, *begin_prompt;
@@ -123,7 +123,8 @@ void puzzle_set_console_actions(void (*hints)(Button *, void *, int), void (*ask
                                 void *data);
 void puzzle_start(PuzzleState *state);
 // One engine tick: animations, buttons, effects, deck and keypad steps, the
-// keyboard's mapped keys, the clock and the completion check.
+// keyboard's mapped keys, the clock and the completion check (complete when
+// every piece is placed).
 void puzzle_tick(PuzzleState *state);
 // Adds an effect at (x, y); it joins the drawn effects at the end of the tick.
 void puzzle_add_effect(PuzzleState *state, Effect *effect, int x, int y);

@@ -24,6 +24,10 @@ namespace {
 
 bool completed_flag = false;
 StoredFile prefs_file = {};  // the preferences as last read
+char save_failure[256];      // why the last save failed; empty after one that worked
+char folder_problem[256];    // why the data folder takes no saves; empty when it does
+
+void remember_failure(const char *reason) { std::snprintf(save_failure, sizeof save_failure, "%s", reason); }
 
 void append_u32(ByteBuffer *buffer, uint32_t value, bool *ok) {
   unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
@@ -75,6 +79,7 @@ bool write_in_place(const char *path, const void *bytes, int n) {
   if (!failed) failed = write_synced(handle, bytes, n);
   if (::close(handle) != 0 && !failed) failed = "close";
   if (failed) {
+    remember_failure(std::strerror(errno));
     error_log_errno(failed);
     error_log_write("Could not write file %s\n", path);
   }
@@ -115,6 +120,36 @@ bool name_char_typable(unsigned char c) {
 }  // namespace
 
 int data_folder(char **text) { return text_copy(text, save_folder()) < 0 ? -1 : 1; }
+
+const char *stored_save_failure() { return save_failure[0] ? save_failure : nullptr; }
+
+int data_folder_check() {
+  folder_problem[0] = 0;
+  char *folder = nullptr, *scores = nullptr, *prefs = nullptr;
+  int result = -1;
+  if (data_folder(&folder) >= 0 && data_path(&scores, "scores") >= 0 && data_path(&prefs, "prefs") >= 0) {
+    if (::access(folder, W_OK | X_OK) == 0) {
+      result = 1;
+    } else {
+      int error = errno;
+      // A folder that takes no new files still takes saves into its files when they are writable.
+      if (::access(scores, W_OK) == 0 && ::access(prefs, W_OK) == 0) {
+        result = 1;
+      } else {
+        std::snprintf(folder_problem, sizeof folder_problem, "%s", std::strerror(error));
+        error_log_write("The data folder %s takes no saves: %s\n", folder, folder_problem);
+      }
+    }
+  } else {
+    std::snprintf(folder_problem, sizeof folder_problem, "%s", "out of memory");
+  }
+  std::free(folder);
+  std::free(scores);
+  std::free(prefs);
+  return result;
+}
+
+const char *data_folder_problem() { return folder_problem[0] ? folder_problem : nullptr; }
 
 void prefs_set_completed() { completed_flag = true; }
 bool prefs_completed() { return completed_flag; }
@@ -232,7 +267,10 @@ int file_replace(const char *path, const void *bytes, int n) {
   if (handle < 0) {
     std::free(temporary);
     // A folder that refuses new files may still hold a file that can be written.
-    if ((errno == EACCES || errno == EPERM) && write_in_place(path, bytes, n)) return 1;
+    int error = errno;
+    if ((error == EACCES || error == EPERM) && write_in_place(path, bytes, n)) return 1;
+    remember_failure(std::strerror(error));
+    errno = error;
     error_log_errno("open");
     error_log_write("Could not open file %s for writing\n", path);
     return -1;
@@ -243,6 +281,7 @@ int file_replace(const char *path, const void *bytes, int n) {
   if (!failed && std::rename(temporary, path) != 0) failed = "rename";
 
   if (failed) {
+    remember_failure(std::strerror(errno));
     error_log_errno(failed);
     error_log_write("Could not write file %s\n", path);
     ::unlink(temporary);
@@ -258,8 +297,12 @@ void stored_file_set(StoredFile *file, const char *path, StoredState state) {
 
 int stored_file_save(StoredFile *file, const char *path, const void *bytes, int n) {
   bool last_read = std::strcmp(file->path, path) == 0;
-  if (last_read && file->state == STORED_UNREADABLE) return -1;
+  if (last_read && file->state == STORED_UNREADABLE) {
+    remember_failure("the old file could not be read");
+    return -1;
+  }
   if (last_read && file->state == STORED_DAMAGED) keep_damaged(path);
+  save_failure[0] = 0;
   int result = file_replace(path, bytes, n);
   if (last_read && result == 1) file->state = STORED_READ;
   return result;

@@ -15,6 +15,16 @@ struct ReadStream;
 // (relative to the game's working folder) or the player's own folder, as
 // save_folder decided at start-up. Returns 1, or -1 when memory runs out.
 int data_folder(char **text);
+// Start-up's check that saves can be made in the data folder: 1 when the
+// folder takes new files (or its prefs and scores files can be written in
+// place), else -1 with the reason kept for data_folder_problem and logged.
+int data_folder_check();
+// Why the last data_folder_check found the folder unusable for saves; none
+// when it was usable or never checked.
+const char *data_folder_problem();
+// Why the last save of a stored file failed ("Read-only file system", "No
+// space left on device", ...); none when it succeeded or none was made.
+const char *stored_save_failure();
 
 // Reads the preferences: the completed flag, and the last player's name into
 // *player_name as a new heap text the caller frees (none when the file holds

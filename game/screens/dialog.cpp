@@ -19,11 +19,7 @@
 #include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
-#include "game/puzzle/puzzle_state.h"
-#include "game/puzzle/puzzle_table.h"
-#include "game/records/history.h"
 #include "game/records/prefs.h"
-#include "game/records/scores.h"
 #include "game/screens/score.h"
 #include "game/screens/splash.h"
 #include "game/shell/screen.h"
@@ -44,6 +40,8 @@ constexpr int DROP_SPEED = 24;
 constexpr int DROP_END = 300;
 constexpr int SETTLE_SPEED = 2;
 constexpr int SETTLE_END = 276;
+
+constexpr int NOTICE_STEP = 20;  // an added notice line and the buttons below it move down this far
 
 constexpr uint8_t WHITE[3] = {255, 255, 255};
 constexpr uint8_t YELLOW[3] = {255, 255, 0};
@@ -77,7 +75,6 @@ struct DialogState {
   PtrList *confetti;  // Effect, owned
   int name_mode;
   int completed_puzzle;
-  int completed_seconds;
 };
 
 DialogState dialog;
@@ -150,6 +147,8 @@ void exit_yes(Button *, void *, int) {
   screen_request(SCREEN_SPLASH);
 }
 
+void quit_yes(Button *, void *, int) { game_quit(); }
+
 void to_title(Button *, void *, int) { screen_request(SCREEN_TITLE); }
 
 void to_play(Button *, void *, int) { screen_request(SCREEN_PLAY); }
@@ -159,28 +158,7 @@ void name_ok(Button *, void *, int) {
   screen_request(dialog.name_mode == DIALOG_NAME_THEN_PLAY ? SCREEN_PLAY : SCREEN_TITLE);
 }
 
-// The finished game's line in the game history, entered together with its
-// score-table entry; the counts come from the engine's state of that game.
-void record_history(int puzzle, int seconds) {
-  const PuzzleState *state = game_session ? game_session->puzzle_state : nullptr;
-  HistoryGame game = {};
-  game.player = game_session && game_session->player_name ? game_session->player_name : "";
-  game.puzzle = puzzle_name(puzzle);
-  game.seconds = seconds;
-  game.master = puzzle_rank(puzzle, seconds) >= 0;
-  if (state && state->puzzle == puzzle) {
-    game.placed = state->placed_count;
-    game.wrong_drops = state->wrong_drops;
-    game.keypad_errors = state->keypad_errors;
-  }
-  history_append(&game);
-}
-
 void completion_ok(Button *, void *, int) {
-  prefs_set_completed();
-  const char *player = game_session && game_session->player_name ? game_session->player_name : "Anonymous";
-  scores_record(dialog.completed_puzzle, player, dialog.completed_seconds);
-  record_history(dialog.completed_puzzle, dialog.completed_seconds);
   score_screen_setup(dialog.completed_puzzle);
   screen_request(SCREEN_SCORE);
 }
@@ -332,6 +310,11 @@ void dialog_ask_exit() {
   add_yes_no(exit_yes, to_title);
 }
 
+void dialog_ask_exit_game() {
+  reset("Exit program?");
+  add_yes_no(quit_yes, to_play);
+}
+
 void dialog_ask_return() {
   reset("Return to the title screen?");
   add_yes_no(to_title, to_play);
@@ -348,10 +331,9 @@ void dialog_ask_name(int mode) {
   }
 }
 
-void dialog_show_completion(int rank, const char *text, int puzzle, int seconds) {
+void dialog_show_completion(int rank, const char *text, int puzzle) {
   reset("Congratulations");
   dialog.completed_puzzle = puzzle;
-  dialog.completed_seconds = seconds;
   if (rank >= 0) dialog.flags |= FLAG_CONFETTI;
   set_info_line(0, text ? text : "", 310);
   int width = 0;
@@ -362,6 +344,23 @@ void dialog_show_completion(int rank, const char *text, int puzzle, int seconds)
     d += 15;
   }
   add_ok(310 + d, completion_ok);
+}
+
+void dialog_add_notice(const char *text) {
+  int lowest = -1, line = -1;
+  for (int k = 0; k < DIALOG_INFO_LINES; ++k) {
+    if (dialog.info[k].x == -1) {
+      if (line < 0) line = k;
+    } else if (dialog.info[k].y > lowest) {
+      lowest = dialog.info[k].y;
+    }
+  }
+  if (line < 0) return;
+  int y = lowest < 0 ? 310 : lowest + NOTICE_STEP;
+  set_info_line(line, text, y);
+  int it = list_first();
+  while (Button *button = static_cast<Button *>(list_next(dialog.buttons, &it)))
+    if (button->y >= y) button->y += NOTICE_STEP;
 }
 
 const char *dialog_message() { return dialog.message; }

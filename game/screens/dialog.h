@@ -26,6 +26,9 @@ void dialog_draw();
 // "Exit program?" with Yes (key y: the closing splash screen) and No (key n:
 // back to the title screen).
 void dialog_ask_exit();
+// "Exit program?" during a game, asked when the window is closed: Yes quits
+// with the saves made, No (key n) goes back to the game.
+void dialog_ask_exit_game();
 // "Return to the title screen?" with Yes (key y: title) and No (key n: play).
 void dialog_ask_return();
 // "Enter your name" with an entry line offering the session's name and OK
@@ -34,11 +37,13 @@ void dialog_ask_return();
 void dialog_ask_name(int mode);
 // "Congratulations" for a finished puzzle: text (as the play screen words it)
 // on the first info line and, for a rank of 0 or more, the master line and
-// falling confetti. OK (Return or keypad Enter) marks a puzzle completed in
-// the preferences, enters puzzle and seconds (the loaded puzzle's index and
-// elapsed whole seconds) for the session's player in the score tables and
-// shows that puzzle's score table.
-void dialog_show_completion(int rank, const char *text, int puzzle, int seconds);
+// falling confetti. The play screen has entered the game in the score tables
+// already; OK (Return or keypad Enter) only shows puzzle's score table.
+void dialog_show_completion(int rank, const char *text, int puzzle);
+// Adds a line in the info colour below the set-up's lines (the buttons below
+// move down to make room): what the player must know beside the message.
+// Nothing when every info line is taken.
+void dialog_add_notice(const char *text);
 
 // What the screen holds, for tests: the message and its position, whether
 // the message is still moving, the typed name, an info line's text (none when

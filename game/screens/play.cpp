@@ -20,6 +20,8 @@
 #include "game/input/input.h"
 #include "game/puzzle/piece.h"
 #include "game/puzzle/puzzle_state.h"
+#include "game/records/history.h"
+#include "game/records/prefs.h"
 #include "game/records/scores.h"
 #include "game/screens/dialog.h"
 #include "game/screens/title.h"
@@ -52,6 +54,7 @@ struct PlayState {
 };
 
 PlayState play;
+bool save_failure_told = false;  // the player hears of a failed save once per run
 
 PuzzleState *puzzle() { return game_session->puzzle_state; }
 
@@ -88,10 +91,21 @@ void check_hints() {
   puzzle_show_hints(puzzle());
 }
 
+// A piece that left the hand by itself (on its way back into the deck,
+// flying home, hidden) is let go: the next grab starts afresh.
+void let_go_of_lost_piece() {
+  Piece *piece = play.hovered_piece;
+  if (!piece || !(piece->flags & (PIECE_FIXED | PIECE_HIDDEN))) return;
+  piece_unhighlight(piece);
+  play.hovered_piece = nullptr;
+  play.flags &= ~FLAG_DRAGGING;
+}
+
 // Picking up, dragging and dropping with the left button. The pointer's
 // cursor: 0 over nothing, 1 over a piece, 2 while dragging.
 int move_pieces() {
   PuzzleState *state = puzzle();
+  let_go_of_lost_piece();
   int mx = mouse_x(), my = mouse_y();
   bool held = mouse_down(1);
   if (!held || !play.hovered_piece) {
@@ -163,16 +177,47 @@ void developer_keys() {
   if (key_pressed(KEY_C)) puzzle_set_complete(state);
 }
 
-// The finished puzzle: its sound, the completion dialog set up with the
-// time as it stands now; the dialog is requested once the finished screen
-// has been grabbed into the background (draw).
+// A finished game goes into the score tables and onto the disk the moment
+// the board is complete, with the time the completion dialog shows: a quit
+// signal, a closed window or a crash after this point cannot lose it. A save
+// that fails is told on screen (once per run) and written to the error log.
+void record_finished_game(const PuzzleState *state) {
+  prefs_set_completed();
+  const char *player = game_session->player_name ? game_session->player_name : "Anonymous";
+  scores_record(state->puzzle, player, state->elapsed);
+  HistoryGame game = {};
+  game.player = game_session->player_name ? game_session->player_name : "";
+  game.puzzle = puzzle_name(state->puzzle);
+  game.seconds = state->elapsed;
+  game.master = puzzle_state_rank(state) >= 0;
+  game.placed = state->placed_count;
+  game.wrong_drops = state->wrong_drops;
+  game.keypad_errors = state->keypad_errors;
+  history_append(&game);
+  if (scores_save() >= 0 || save_failure_told) return;
+  char *notice = nullptr;
+  const char *reason = stored_save_failure();
+  if (text_format(&notice, "Your scores could not be saved: %s", reason ? reason : "unknown error") < 0) return;
+  dialog_add_notice(notice);
+  free(notice);
+  save_failure_told = true;
+}
+
+// The finished puzzle: its sound, the game recorded and the completion
+// dialog set up with the time as it stands now; the dialog is requested once
+// the finished screen has been grabbed into the background (draw). From now
+// on the play screen takes no input, so nothing can come between.
 void finish() {
   PuzzleState *state = puzzle();
+  if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
+  play.hovered_piece = nullptr;
+  play.flags &= ~FLAG_DRAGGING;
   char *text = nullptr;
   text_format(&text, "You have completed the %s puzzle.", puzzle_name(state->puzzle));
   sound_play(SOUND_PUZZLE_COMPLETE);
-  dialog_show_completion(puzzle_state_rank(state), text, state->puzzle, state->elapsed);
+  dialog_show_completion(puzzle_state_rank(state), text, state->puzzle);
   free(text);
+  record_finished_game(state);
   play.flags |= FLAG_COMPLETED | FLAG_HANDED_OVER;
 }
 
@@ -184,6 +229,14 @@ int play_load() {
 }
 
 void play_request_new_game() { play.flags |= FLAG_NEW_GAME; }
+
+bool play_ask_exit() {
+  if (screen_current() != SCREEN_PLAY || (play.flags & (FLAG_NO_PUZZLE | FLAG_HANDED_OVER))) return false;
+  if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
+  dialog_ask_exit_game();
+  screen_request(SCREEN_DIALOG);
+  return true;
+}
 
 void play_enter() {
   play.flags |= FLAG_REDRAW;
@@ -217,7 +270,7 @@ void play_enter() {
 }
 
 void play_input() {
-  if (play.flags & FLAG_NO_PUZZLE) return;
+  if (play.flags & (FLAG_NO_PUZZLE | FLAG_HANDED_OVER)) return;
   if (play.flags & FLAG_HINT_CHECK) {
     check_hints();
     play.flags &= ~FLAG_HINT_CHECK;

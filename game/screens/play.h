@@ -16,3 +16,7 @@ void play_draw();
 // before the name entry); entering without a request continues the game as
 // it was, as after "Return to the title screen?" answered No.
 void play_request_new_game();
+// The window's close request: on the play screen with a game in progress
+// (not yet finished) asks "Exit program?" and returns true; otherwise false
+// and the caller quits.
+bool play_ask_exit();

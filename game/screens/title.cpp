@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "game/audio/sound.h"
 #include "game/base/list.h"
@@ -18,6 +19,7 @@
 #include "game/input/cursor.h"
 #include "game/input/input.h"
 #include "game/puzzle/puzzle_table.h"
+#include "game/records/prefs.h"
 #include "game/records/scores.h"
 #include "game/screens/dialog.h"
 #include "game/screens/play.h"
@@ -467,6 +469,12 @@ void title_draw() {
   int it = list_first();
   while (Button *button = static_cast<Button *>(list_next(title.buttons, &it))) button_draw(button);
   if (const char *player = player_name()) text_draw(player, 15, 582, NAME_YELLOW, TEXT_ERASE_NEXT);
+  // Found at start-up: the player learns before playing that results will not be kept.
+  if (const char *problem = data_folder_problem()) {
+    char notice[320];
+    std::snprintf(notice, sizeof notice, "Your scores cannot be saved: %s", problem);
+    text_draw(notice, 15, 530, NAME_YELLOW, TEXT_ERASE_NEXT);
+  }
 }
 
 Image *title_background() { return title.pictures[PIC_BACKGROUND]; }

@@ -48,6 +48,7 @@ const char *const ARCHIVE_PATH = "../data/data.dar";
 
 Archive *archive = nullptr;
 SDL_Thread *render_thread_handle = nullptr;
+bool (*close_question)() = nullptr;
 
 // After the screen's input handler: the hint captions, and the hidden key
 // sequence that toggles developer mode.
@@ -220,6 +221,7 @@ void startup(const Screen *table) {
   scores_init(puzzle_time_limit);
   must(captions_init());
   stored_remove_leftovers();
+  data_folder_check();
   read_last_player();
   scores_load();
   puzzle_background_reset();
@@ -241,6 +243,29 @@ void check_expose() {
   if (found > 0) screen_force_redraw();
 }
 
+// The window's close button (WM_DELETE_WINDOW) reaches the game as SDL_QUIT.
+// The game reads the keyboard and mouse from their states, never from their
+// events, so those are taken out here as well: SDL's queue is bounded, and a
+// full one would drop the close request.
+bool close_requested() {
+  constexpr uint32_t UNREAD = SDL_KEYEVENTMASK | SDL_MOUSEEVENTMASK | SDL_ACTIVEEVENTMASK | SDL_JOYEVENTMASK;
+  SDL_Event events[64];
+  SDL_mutexP(video.screen_mutex);
+  while (SDL_PeepEvents(events, 64, SDL_GETEVENT, UNREAD) > 0) {
+  }
+  int found = SDL_PeepEvents(events, 1, SDL_GETEVENT, SDL_QUITMASK);
+  SDL_mutexV(video.screen_mutex);
+  return found > 0;
+}
+
+// A close request ends the game like Ctrl+C, with its saves, unless the
+// program's close question is asked instead.
+void answer_close_request() {
+  if (!close_requested()) return;
+  if (close_question && close_question()) return;
+  game_quit();
+}
+
 void main_loop() {
   for (;;) {
     uint32_t start = SDL_GetTicks();
@@ -249,6 +274,7 @@ void main_loop() {
     screen_draw_step();
     screen_switch_step();
     check_expose();
+    answer_close_request();
     if (game_session->flags.load() & SESSION_QUIT) break;
     int delay = static_cast<int>(start + TICK_MS - SDL_GetTicks());
     if (delay > 0) SDL_Delay(static_cast<uint32_t>(delay));
@@ -256,6 +282,8 @@ void main_loop() {
 }
 
 }  // namespace
+
+void game_set_close_question(bool (*ask)()) { close_question = ask; }
 
 int game_enter_own_folder() {
   char path[PATH_MAX];

@@ -17,6 +17,11 @@ constexpr int EXIT_STARTUP_FAILED = -1;  // a start-up step failed (seen as 255)
 // exits the process: never returns. Main thread.
 [[noreturn]] void game_main(const Screen *table);
 
+// What the window's close request does: ask() runs first and returns true
+// when it asked the player instead (a game in progress); otherwise, and
+// without ask, the game quits with its saves like on SIGINT. Before game_main.
+void game_set_close_question(bool (*ask)());
+
 // Makes the folder holding the running executable the working folder, so the
 // data paths ("../data/...") hold whichever folder the program is started
 // from. 1, or -1 when the executable's path cannot be read.

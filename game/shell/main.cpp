@@ -6,6 +6,7 @@
 
 #include "game/base/save_folder.h"
 #include "game/display/video.h"
+#include "game/screens/play.h"
 #include "game/shell/game.h"
 #include "game/shell/options.h"
 #include "game/shell/report_command.h"
@@ -38,5 +39,6 @@ int main(int argc, char **argv) {
   if (options.action == OPTIONS_OPEN_REPORT) return report_command_open();
   video.video_flags = options.fullscreen ? VIDEO_FULLSCREEN : 0;
   video_set_scale_method(options.scale);
+  game_set_close_question(play_ask_exit);
   game_main(screen_table);
 }

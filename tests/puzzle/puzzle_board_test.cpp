@@ -337,7 +337,8 @@ TEST_F(Board, VanishingPieceBlinksSlowerThenFasterAndCompletionShowsItAgain) {
   EXPECT_TRUE(std::find(hidden.begin(), hidden.end(), 99) != hidden.end());
   EXPECT_TRUE(std::find(hidden.begin(), hidden.end(), 74) != hidden.end());
   EXPECT_TRUE((q->flags & PIECE_HIDDEN) && !(q->flags & PIECE_VANISHING));  // stays hidden
-  // Completion: every piece shows again.
+  // Completion (every piece placed, the others vanished too): every piece shows again.
+  for (int k = 0; k < state->pieces->count; ++k) piece(k)->flags |= PIECE_PLACED | PIECE_FIXED | PIECE_HIDDEN;
   state->placed_count = state->pieces->count;
   tick();
   EXPECT_TRUE(puzzle_complete(state));

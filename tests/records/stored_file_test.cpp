@@ -172,6 +172,46 @@ TEST_F(StoredFileTest, AFolderThatRefusesNewFilesGetsItsFileWrittenInPlace) {
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
+// What the player is told: why a save failed (cleared by one that works),
+// and whether the data folder takes saves at all.
+TEST_F(StoredFileTest, FailedSavesAndTheFolderCheckKeepTheirReason) {
+  ASSERT_EQ(mkdir(dir_.file("bin").c_str(), 0700), 0);
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.file("bin").c_str()), 0);
+  EXPECT_EQ(data_folder_check(), -1);
+  EXPECT_STREQ(data_folder_problem(), "No such file or directory");
+  EXPECT_NE(log_.text().find("The data folder ../data takes no saves: No such file or directory"), std::string::npos);
+  ASSERT_EQ(mkdir(dir_.file("data").c_str(), 0700), 0);
+  EXPECT_EQ(data_folder_check(), 1);
+  EXPECT_EQ(data_folder_problem(), nullptr);
+  ASSERT_EQ(chdir(old_cwd), 0);
+
+  ASSERT_EQ(mkdir(dir_.file("data/taken").c_str(), 0700), 0);
+  const std::string good = dir_.file("data/scores");
+  struct Case {
+    std::string path;
+    StoredState state;  // what reading the file found
+    const char *reason;
+  } cases[] = {
+      {dir_.file("data/no/scores"), STORED_MISSING, "No such file or directory"},
+      {dir_.file("data/taken"), STORED_MISSING, "Is a directory"},
+      {good, STORED_UNREADABLE, "the old file could not be read"},
+      {good, STORED_READ, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    StoredFile file = {};
+    stored_file_set(&file, c.path.c_str(), c.state);
+    EXPECT_EQ(stored_file_save(&file, c.path.c_str(), "bytes", 5), c.reason ? -1 : 1);
+    if (c.reason) {
+      EXPECT_STREQ(stored_save_failure(), c.reason);
+    } else {
+      EXPECT_EQ(stored_save_failure(), nullptr);
+    }
+  }
+}
+
 TEST_F(StoredFileTest, NamesAreCutToWhatTheNameEntryHoldsAndLoggedOnce) {
   const std::string prefs = dir_.file("prefs"), scores = dir_.file("scores");
   const std::string huge(2000000, 'w');

@@ -106,6 +106,7 @@ TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
       {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_DIALOG},
       {dialog_ask_return, SDLK_y, SCREEN_TITLE},   {dialog_ask_return, SDLK_n, SCREEN_PLAY},
       {dialog_ask_return, SDLK_RETURN, SCREEN_DIALOG}, {dialog_ask_return, SDLK_a, SCREEN_DIALOG},
+      {dialog_ask_exit_game, SDLK_n, SCREEN_PLAY},
   };
   for (const Case &c : cases) {
     c.setup();
@@ -218,7 +219,7 @@ TEST_F(DialogTest, CompletionLayout) {
       {2, "", 340, true},
   };
   for (const Case &c : cases) {
-    dialog_show_completion(c.rank, c.text, 10, 200);
+    dialog_show_completion(c.rank, c.text, 10);
     EXPECT_STREQ(dialog_message(), "Congratulations");
     ASSERT_NE(dialog_info_text(0), nullptr);
     EXPECT_STREQ(dialog_info_text(0), c.text);
@@ -236,18 +237,18 @@ TEST_F(DialogTest, CompletionLayout) {
   // The OK button is centred by the Yes picture's width (the same size here).
   dialog_ask_exit();
   int yes_width = dialog_button(0)->width;
-  dialog_show_completion(0, "x", 0, 1);
+  dialog_show_completion(0, "x", 0);
   EXPECT_EQ(dialog_button(0)->x, (800 - yes_width) / 2);
 }
 
 TEST_F(DialogTest, ConfettiFallsOnlyForAMasterRank) {
   srand(1);
-  dialog_show_completion(-1, "text", 0, 500);
+  dialog_show_completion(-1, "text", 0);
   dialog_enter();
   for (int i = 0; i < 200; ++i) tick();
   EXPECT_EQ(dialog_confetti_count(), 0);
 
-  dialog_show_completion(1, "text", 0, 200);
+  dialog_show_completion(1, "text", 0);
   dialog_enter();
   int most = 0;
   for (int i = 0; i < 2000; ++i) {
@@ -263,22 +264,43 @@ TEST_F(DialogTest, ConfettiFallsOnlyForAMasterRank) {
   EXPECT_EQ(dialog_confetti_count(), 0);
 }
 
-TEST_F(DialogTest, CompletionOkRecordsTheScoreAndShowsTheTable) {
+// The play screen enters the game at completion; OK must not enter it again.
+TEST_F(DialogTest, CompletionOkOnlyShowsTheTable) {
   session_set_player_name(game_session, "Mia");
-  dialog_show_completion(0, "You have completed the Factors puzzle.", 8, 400);
+  dialog_show_completion(0, "You have completed the Factors puzzle.", 8);
   enter_and_settle();
   screen_request(SCREEN_DIALOG);
   tick({SDLK_RETURN});
   EXPECT_EQ(screen_requested(), SCREEN_SCORE);
   EXPECT_EQ(score_puzzle(), 8);
-  EXPECT_TRUE(prefs_completed());
-  const ScoreTable *table = scores_table(8);
-  ASSERT_EQ(table->log->count, 1);
-  const ScoreEntry *entry = static_cast<const ScoreEntry *>(table->log->items[0]);
-  EXPECT_STREQ(entry->name, "Mia");
-  EXPECT_EQ(entry->seconds, 400);
-  EXPECT_EQ(table->place_time[0], 400);
-  EXPECT_EQ(scores_master_mask("mia"), 1u << 8);
+  EXPECT_EQ(scores_table(8)->log->count, 0);
+  EXPECT_EQ(scores_master_mask("mia"), 0u);
+}
+
+// A notice goes below the set-up's lines and pushes the OK button down.
+TEST_F(DialogTest, NoticeLineGoesBelowTheOthersAndMovesTheButtons) {
+  struct Case {
+    int rank;
+    int notice_line, notice_y, ok_y;
+  } cases[] = {{-1, 1, 330, 360}, {0, 2, 350, 375}};
+  for (const Case &c : cases) {
+    dialog_show_completion(c.rank, "You have completed the Time puzzle.", 10);
+    dialog_add_notice("Your scores could not be saved: Read-only file system");
+    EXPECT_STREQ(dialog_info_text(c.notice_line), "Your scores could not be saved: Read-only file system");
+    EXPECT_EQ(dialog_info_y(c.notice_line), c.notice_y);
+    EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.rank;
+  }
+}
+
+// The close request's question during a game: Yes quits at once, with the saves.
+TEST_F(DialogTest, ExitQuestionDuringAGameQuitsOnYes) {
+  dialog_ask_exit_game();
+  EXPECT_STREQ(dialog_message(), "Exit program?");
+  enter_and_settle();
+  screen_request(SCREEN_DIALOG);
+  tick({SDLK_y});
+  EXPECT_TRUE(game_session->flags.load() & SESSION_QUIT);
+  EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
 }
 
 TEST_F(DialogTest, RedrawDimsThePreviousScreenOnce) {
