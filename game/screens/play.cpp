@@ -36,6 +36,7 @@ enum : uint32_t {
   FLAG_HINT_CHECK = 0x10,
   FLAG_NO_PUZZLE = 0x20,    // the puzzle could not be loaded: the screen only waits to leave
   FLAG_HANDED_OVER = 0x40,  // the completion dialog is set up
+  FLAG_ASKING = 0x80,       // grab the board as it stands, pieces and all, then ask about returning
 };
 
 // Highlight pulse of the piece under the pointer.
@@ -58,11 +59,12 @@ PuzzleState *puzzle() { return game_session->puzzle_state; }
 void show_hints(Button *, void *, int) { puzzle_show_hints(puzzle()); }
 
 // The piece under the pointer loses its highlight before the question: the
-// game may be resumed with the pointer elsewhere.
+// game may be resumed with the pointer elsewhere. The question is asked over
+// the board as it stands (draw), so the child sees nothing is lost.
 void ask_return(Button *, void *, int) {
   if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
   dialog_ask_return();
-  screen_request(SCREEN_DIALOG);
+  play.flags |= FLAG_ASKING;
 }
 
 void quit_action(Button *, void *, int) { game_quit(); }
@@ -163,6 +165,28 @@ void developer_keys() {
   if (key_pressed(KEY_C)) puzzle_set_complete(state);
 }
 
+// While a piece is dragged, the space under its centre is outlined in two
+// rings, light inside dark, so the child sees where it will land on any cell
+// picture. It says nothing about whether that space is right.
+void outline_target() {
+  static constexpr uint8_t RING_LIGHT[4] = {255, 240, 120, 0};
+  static constexpr uint8_t RING_DARK[4] = {40, 30, 0, 0};
+  PuzzleState *state = puzzle();
+  const Piece *piece = play.hovered_piece;
+  if (!(play.flags & FLAG_DRAGGING) || !piece) return;
+  const Piece *cell = cell_under(state, piece->x + piece->width / 2, piece->y + piece->height / 2);
+  if (!cell) return;
+  int x = state->board_x + cell->x, y = state->board_y + cell->y;
+  for (int ring = 0; ring < 3; ++ring) {
+    const uint8_t *colour = ring == 1 ? RING_LIGHT : RING_DARK;
+    FillCommand frame = {x - 1 + ring, y - 1 + ring, cell->width + 3 - 2 * ring, cell->height + 3 - 2 * ring,
+                         {colour[0], colour[1], colour[2], 0}, 1};
+    render_queue_add(CMD_FRAME, &frame);
+  }
+  RectCommand wipe = {x - 1, y - 1, cell->width + 3, cell->height + 3};
+  render_queue_add_next(CMD_RESTORE, &wipe);
+}
+
 // The finished puzzle: its sound, the completion dialog set up with the
 // time as it stands now; the dialog is requested once the finished screen
 // has been grabbed into the background (draw).
@@ -239,7 +263,14 @@ void play_draw() {
     play.flags &= ~FLAG_REDRAW;
   }
   puzzle_draw_frame(state);
+  outline_target();
   if (game_session->player_name) text_draw(game_session->player_name, 15, 582, BLACK, TEXT_ERASE_NEXT);
+  if (play.flags & FLAG_ASKING) {
+    // The pieces are drawn on the screen only: the dialog dims this copy.
+    render_queue_add(CMD_GRAB_BACKGROUND, &all);
+    play.flags &= ~FLAG_ASKING;
+    screen_request(SCREEN_DIALOG);
+  }
   if (play.flags & FLAG_COMPLETED) {
     // The finished picture becomes the background the dialog dims.
     render_queue_add(CMD_GRAB_BACKGROUND, &all);
