@@ -122,14 +122,16 @@ void draw_leaving(PuzzleState *s) {
   if (!(s->state & PUZZLE_FIRST_TURN)) draw_face(s, p, s->slot_x[SLOT_LEAVING], s->slot_y[SLOT_LEAVING]);
 }
 
-// "Try again" in white on a darkened box, centred just above the keypad.
+// "Try again" in white on a darkened box, on the answer line where the
+// wrong digits were.
 void draw_retry(const PuzzleState *s) {
   static constexpr uint8_t WHITE[3] = {255, 255, 255};
   static constexpr const char *TEXT = "Try again";
-  int width = 0, top = 0;
-  text_measure(TEXT, &width, nullptr, &top);
-  int centre = s->keypad_x + (s->keypad_base ? s->keypad_base->width / 2 : 0);
-  text_draw(TEXT, centre - width / 2, s->keypad_y - 8 - top, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
+  int height = 0, top = 0;
+  text_measure(TEXT, nullptr, &height, &top);
+  const Image *digit = s->entered_digits[0];
+  int line_middle = s->answer->y + (digit ? digit->height / 2 : 0);
+  text_draw(TEXT, s->answer->x, line_middle + (height - top) / 2, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
 }
 
 void keypad_action(Button *button, void *data, int value) {

@@ -54,7 +54,7 @@ void deck_reveal_top(PuzzleState *state);
 // The per-tick turning animation and the pulled-card check (engine tick).
 void deck_step(PuzzleState *state);
 // Queues the pile, the cards' faces, the leaving card, the answer digits and
-// the keypad's "Try again".
+// the "Try again" on the answer line.
 void deck_draw_cards(PuzzleState *state);
 
 // The typed answer of the keypad puzzles.

@@ -189,7 +189,9 @@ TEST_F(PlayE2E, BoxPuzzleWrongDropFliesHomeAndAForgivingDropSnaps) {
   }
   e2e::sleep_ms(200);
   e2e::Screenshot held = run.shot("wrong_drop_before");
-  EXPECT_EQ(art.find_piece(held, a, wrong.x - 1, wrong.y - 1, 3, 3).size(), 1u) << "held over the wrong space";
+  const PuzzleGeometry &g = art.geometry();
+  EXPECT_GT(held.count_near(wrong.x - 3, wrong.y - 3, g.cell_w + 5, g.cell_h + 5, {255, 240, 120}, 20), 100)
+      << "the space under the piece is outlined";
   e2e::button_up(run.x());
   e2e::sleep_ms(100);
   e2e::move(run.x(), e2e::AWAY_X, e2e::AWAY_Y);
@@ -338,6 +340,9 @@ bool read_card(const e2e::ArchiveFile &archive, const e2e::Screenshot &shot, con
 
 // Multiplication 1 - 5: the first answer is typed on the keypad with the
 // mouse, the second with the keyboard's digit keys and Return.
+// Where the keypad puzzles write "Try again": the answer line, right of the deck.
+constexpr int TRY_AGAIN_X = 395, TRY_AGAIN_Y = 345, TRY_AGAIN_W = 120, TRY_AGAIN_H = 40;
+
 TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
@@ -354,6 +359,24 @@ TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
   Point grown = {g.deck_x + 4, g.deck_y + 4};
   auto deck_still = [&] { return run.wait_still(g.deck_x - 20, g.deck_y - 20, card.width + 80, card.height + 60); };
   ASSERT_TRUE(deck_still()) << "the first turn ends";
+
+  // A wrong answer first: the keypad says "Try again" for a second.
+  {
+    int a = 0, b = 0;
+    e2e::Screenshot before = run.shot("keypad_card_wrong");
+    ASSERT_TRUE(read_card(archive, before, g, card.width, card.height, &a, &b));
+    for (char d : std::to_string(a * b + 1)) run.key(std::string(1, d));
+    run.key("Return");
+    e2e::sleep_ms(500);
+    e2e::Screenshot told = run.shot("keypad_try_again");
+    EXPECT_GT(e2e::changed_pixels(before, told, TRY_AGAIN_X, TRY_AGAIN_Y, TRY_AGAIN_W, TRY_AGAIN_H), 100)
+        << "Try again";
+    e2e::sleep_ms(1500);
+    EXPECT_LT(e2e::changed_pixels(before, run.shot("keypad_try_again_gone"), TRY_AGAIN_X, TRY_AGAIN_Y, TRY_AGAIN_W,
+                                  TRY_AGAIN_H),
+              10)
+        << "gone after a second";
+  }
 
   for (bool by_keyboard : {false, true}) {
     const std::string how = by_keyboard ? "keyboard" : "mouse";
