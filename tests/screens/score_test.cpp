@@ -1,12 +1,15 @@
 // The score screen: the reveal's timeline with and without log entries, the
-// skip, the way back, and where the preview flies.
+// skip, the way back and its line, where the preview flies, and the mark on
+// a completion's new line.
 #include "game/screens/score.h"
 
+#include <cstring>
+
 #include "game/base/list.h"
-#include "game/records/scores.h"
 #include "game/images/font.h"
 #include "game/images/image.h"
 #include "game/puzzle/puzzle_table.h"
+#include "game/records/scores.h"
 #include "game/screens/title.h"
 #include "tests/base/queued_commands.h"
 #include "tests/screens/screen_env.h"
@@ -214,7 +217,7 @@ TEST_F(ScoreTest, TheWayBackIsWrittenOnceClicksAreTaken) {
   tick();
   EXPECT_EQ(go_on_glyphs(), 0) << "clicks are not taken yet";
   ASSERT_GT(reveal_ticks(), 0);
-  EXPECT_EQ(go_on_glyphs(), 12) << "Click to go on";
+  EXPECT_EQ(go_on_glyphs(), int(std::strlen("Click to go on"))) << "one glyph per character, spaces too";
 }
 
 TEST_F(ScoreTest, TimesShowAsMinutesAndSeconds) {
