@@ -28,13 +28,14 @@ void dialog_draw();
 void dialog_ask_exit();
 // "Return to the title screen?" with Yes (key y: title) and No (key n: play).
 void dialog_ask_return();
-// "Enter your name" with an entry line offering the session's name and OK
-// (Return or keypad Enter). OK stores the typed name ("Anonymous" when empty)
+// "Enter your name" with a boxed entry line offering the session's name, a
+// blinking caret after it, and OK (Return or keypad Enter). OK stores the typed name ("Anonymous" when empty)
 // in the session and goes to the title or the play screen, by mode.
 void dialog_ask_name(int mode);
 // "Congratulations" for a finished puzzle: text (as the play screen words it)
-// on the first info line and, for a rank of 0 or more, the master line and
-// falling confetti. OK (Return or keypad Enter) marks a puzzle completed in
+// on the first info line, the time taken ("You took 4:12") on the next and,
+// for a rank of 0 or more, the master line, a large star and falling
+// confetti. OK (Return or keypad Enter) marks a puzzle completed in
 // the preferences, enters puzzle and seconds (the loaded puzzle's index and
 // elapsed whole seconds) for the session's player in the score tables and
 // shows that puzzle's score table.
