@@ -1,4 +1,4 @@
-// The fifteen sound effects and the play requests made between two audio
+// The sixteen sound effects and the play requests made between two audio
 // steps; requests are served in order, one-instance effects restarting.
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 
 namespace {
 // 1: one instance at a time (a new request restarts it); 0: no limit.
-constexpr int SOUND_MAX_INSTANCES[SOUND_COUNT] = {1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+constexpr int SOUND_MAX_INSTANCES[SOUND_COUNT] = {1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr int REQUEST_GROWTH = 16;
 }  // namespace
 

@@ -21,7 +21,8 @@ enum SoundId {
   SOUND_PIECE_PLACE5 = 12,
   SOUND_PIECE_PLACE6 = 13,
   SOUND_SCORE_LOG = 14,
-  SOUND_COUNT = 15
+  SOUND_TRY_AGAIN = 15,  // a piece dropped on a space that is not its own
+  SOUND_COUNT = 16
 };
 
 // The archive folder of the effects and each effect's file name in it, by id;
@@ -31,7 +32,7 @@ constexpr const char *SOUND_FILE_NAMES[SOUND_COUNT] = {
     "board_slide.ogg",  "piece_disappear.ogg",  "piece_return.ogg", "score_show.ogg",
     "puzzle_complete.ogg", "click.ogg",         "incorrect_number.ogg", "piece_emerge.ogg",
     "piece_place1.ogg", "piece_place2.ogg",     "piece_place3.ogg", "piece_place4.ogg",
-    "piece_place5.ogg", "piece_place6.ogg",     "score_log.ogg",
+    "piece_place5.ogg", "piece_place6.ogg",     "score_log.ogg",    "try_again.ogg",
 };
 
 // Start-up, after the font: opens the audio device (44.1 kHz, signed 16-bit
@@ -50,6 +51,6 @@ void audio_shutdown();
 // starts the requested effects, decodes ahead every playing one and retires
 // those that have finished.
 void sound_update();
-// Asks for an effect at the next sound_update; any id outside 0..14 and any
+// Asks for an effect at the next sound_update; any id outside 0..SOUND_COUNT - 1 and any
 // call without a device is ignored. Main thread only.
 void sound_play(int id);

@@ -1,4 +1,4 @@
-// Flare, burn and confetti: one row of handlers per kind, indexed by the kind.
+// Flare, burn, confetti and glow: one row of handlers per kind, indexed by the kind.
 #include "game/effects/effect.h"
 
 #include <cstdlib>
@@ -167,10 +167,43 @@ void confetti_draw(Effect *effect) {
   if (effect->picture) image_draw(effect->picture, effect->x, effect->y, true);
 }
 
+// The glow has no pictures of its own: it lights the shape its owner gives.
+int glow_load() { return 1; }
+void glow_unload() {}
+
+constexpr uint8_t GLOW_COLOUR[3] = {255, 236, 120};
+
+void glow_init(Effect *effect) {
+  effect->timer = GLOW_TICKS;
+  effect->phase = 0;
+}
+
+void glow_tick(Effect *effect) {
+  if (--effect->timer <= 0) effect->flags |= EFFECT_FINISHED;
+  effect->phase = effect->timer <= GLOW_TICKS / 2 ? 1 : 0;
+}
+
+// Strong at first (the colour laid on twice: three quarters of it), then
+// half, then gone: a short warm flash over the shape.
+void light_draw(Effect *effect) {
+  if (!effect->picture || (effect->flags & EFFECT_FINISHED)) return;
+  EffectCommand command = {};
+  command.image = effect->picture;
+  command.x = effect->x;
+  command.y = effect->y;
+  command.flags = EFFECT_TINT;
+  for (int c = 0; c < 3; ++c) command.colour[c] = GLOW_COLOUR[c];
+  render_queue_add(CMD_DRAW_EFFECT, &command);
+  if (effect->phase == 0) render_queue_add(CMD_DRAW_EFFECT, &command);
+  RectCommand wipe = {effect->x, effect->y, effect->width, effect->height};
+  render_queue_add_next(CMD_RESTORE, &wipe);
+}
+
 constexpr EffectKindOps KINDS[EFFECT_KIND_COUNT] = {
     {flare_load, flare_unload, flare_init, flare_tick, glow_draw},
     {burn_load, burn_unload, burn_init, burn_tick, glow_draw},
     {confetti_load, confetti_unload, confetti_init, confetti_tick, confetti_draw},
+    {glow_load, glow_unload, glow_init, glow_tick, light_draw},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Particle effects: flares, burns and falling confetti, each a short run of
-// pictures that its owner ticks, draws and frees. The effects' pictures are
+// Particle effects: flares, burns, falling confetti and the glow of a placed
+// piece, each a short run of pictures that its owner ticks, draws and frees. The effects' pictures are
 // loaded once at start-up (effects_load) and freed at exit (effects_unload);
 // the effects themselves are plain blocks their owners create and free.
 // Main thread only.
@@ -12,7 +12,8 @@ enum EffectKind {
   EFFECT_FLARE = 0,
   EFFECT_BURN = 1,
   EFFECT_CONFETTI = 2,
-  EFFECT_KIND_COUNT = 3,
+  EFFECT_GLOW = 3,  // a warm light over a picture the owner gives, fading out
+  EFFECT_KIND_COUNT = 4,
 };
 
 constexpr uint32_t EFFECT_FINISHED = 0x01;
@@ -23,6 +24,7 @@ constexpr int BURN_PICTURES = 18;            // in each of the small and the lar
 constexpr int CONFETTI_VARIANTS = 15;
 constexpr int CONFETTI_VIEWS = 4;            // pictures per variant
 constexpr int CONFETTI_PICTURES = CONFETTI_VARIANTS * CONFETTI_VIEWS;
+constexpr int GLOW_TICKS = 12;               // 240 ms at 50 ticks a second
 
 struct Effect {
   int kind;
@@ -31,7 +33,7 @@ struct Effect {
   int x, y;        // top-left corner in screen pixels
   int width, height;
   int frame;       // index of the current picture in the kind's set
-  int phase;       // flare: 0 growing, 1 shrinking; confetti: 0 to 5
+  int phase;       // flare: 0 growing, 1 shrinking; confetti: 0 to 5; glow: 1 when half done
   Image *picture;
   int timer;       // ticks left on the current picture
   int speed_x, speed_y;          // confetti, hundredths of a pixel per tick
@@ -49,10 +51,12 @@ int effects_load();
 void effects_unload();
 
 // A new effect of the kind, initialised (flare and burn at 0, 0: the owner
-// places them; confetti places itself just above the top edge), or none after
-// "Out of memory" or for an unknown kind. The owner frees it with free().
+// places them; confetti places itself just above the top edge; a glow has no
+// picture until the owner gives it the shape to light with
+// effect_set_picture), or none after "Out of memory" or for an unknown kind.
+// The owner frees it with free().
 Effect *effect_create(int kind);
-// Once per tick. Flares and burns set EFFECT_FINISHED when their run is over
+// Once per tick. Flares, burns and glows set EFFECT_FINISHED when their run is over
 // (the owner then removes them); confetti falls until its owner removes it.
 void effect_tick(Effect *effect);
 // From the owner's draw handler, inside the draw step: queues the current

@@ -15,6 +15,7 @@
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
 #include "game/effects/effect.h"
+#include "game/images/font.h"
 #include "game/images/image.h"
 #include "game/input/input.h"
 #include "game/puzzle/piece.h"
@@ -124,6 +125,18 @@ void draw_leaving(PuzzleState *s) {
   const Piece *p = s->slots[SLOT_LEAVING];
   image_draw(s->card, s->slot_x[SLOT_LEAVING], s->slot_y[SLOT_LEAVING], true);
   if (!(s->state & PUZZLE_FIRST_TURN)) draw_face(s, p, s->slot_x[SLOT_LEAVING], s->slot_y[SLOT_LEAVING]);
+}
+
+// "Try again" in white on a darkened box, on the answer line where the
+// wrong digits were.
+void draw_retry(const PuzzleState *s) {
+  static constexpr uint8_t WHITE[3] = {255, 255, 255};
+  static constexpr const char *TEXT = "Try again";
+  int height = 0, top = 0;
+  text_measure(TEXT, nullptr, &height, &top);
+  const Image *digit = s->entered_digits[0];
+  int line_middle = s->answer->y + (digit ? digit->height / 2 : 0);
+  text_draw(TEXT, s->answer->x, line_middle + (height - top) / 2, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
 }
 
 void keypad_action(Button *button, void *data, int value) {
@@ -396,8 +409,10 @@ void deck_draw_cards(PuzzleState *s) {
       render_queue_add(CMD_DRAW_EFFECT, &tint);
     }
   }
-  if (s->kind & KIND_KEYPAD)
+  if (s->kind & KIND_KEYPAD) {
     for (int i = 0; i < s->answer->capacity; ++i) slide_draw(&s->answer->slides[i]);
+    if (s->answer->retry_ticks > 0) draw_retry(s);
+  }
 }
 
 // --- the answer entry ---
@@ -494,6 +509,7 @@ bool answer_at_rest(const AnswerEntry *e) {
 }
 
 void answer_step(AnswerEntry *e) {
+  if (e->retry_ticks > 0) e->retry_ticks -= 1;
   for (int i = 0; i < e->capacity; ++i) slide_step(&e->slides[i]);
   if ((e->flags & ANSWER_SUBMITTED) && !(e->flags & ANSWER_ARRIVED)) {
     if (answer_at_rest(e)) e->flags |= ANSWER_ARRIVED;
@@ -549,5 +565,7 @@ void keypad_step(PuzzleState *s) {
   }
   answer_scatter(e);
   e->flags = (e->flags & ~(ANSWER_SUBMITTED | ANSWER_ARRIVED)) | ANSWER_BARRED;
+  e->retry_ticks = RETRY_SHOW_TICKS;
+  s->keypad_errors += 1;
   controls_play_sound(SOUND_INCORRECT_NUMBER);
 }

@@ -54,7 +54,8 @@ int deck_pull(PuzzleState *state, int x, int y);
 void deck_reveal_top(PuzzleState *state);
 // The per-tick turning animation and the pulled-card check (engine tick).
 void deck_step(PuzzleState *state);
-// Queues the pile, the cards' faces, the leaving card and the answer digits.
+// Queues the pile, the cards' faces, the leaving card, the answer digits and
+// the "Try again" on the answer line.
 void deck_draw_cards(PuzzleState *state);
 
 // The typed answer of the keypad puzzles.
@@ -67,6 +68,7 @@ enum : uint32_t {
 };
 constexpr int ANSWER_CAPACITY = 4;
 constexpr int ANSWER_SLIDE_STEPS = 10;
+constexpr int RETRY_SHOW_TICKS = 50;  // "Try again" stays 1 s after a wrong answer
 
 struct AnswerEntry {
   int x, y;                // where the first typed digit lands
@@ -76,11 +78,12 @@ struct AnswerEntry {
   ImageSlide *slides;      // one per digit place
   char *text;              // the typed digits, capacity + 1 characters
   int capacity;
+  int retry_ticks;         // "Try again" shows while this counts down
 };
 
 AnswerEntry *answer_create(int capacity);
 void answer_free(AnswerEntry *entry);
-// Empty text, every slide idle, flags 0.
+// Empty text, every slide idle, flags 0 (a "Try again" still showing stays).
 void answer_reset(AnswerEntry *entry);
 // Types digit d, flying from the key button's centre to its place. Refused
 // while submitted or barred, when full, and for a first digit 0.
@@ -91,7 +94,8 @@ void answer_erase(AnswerEntry *entry);
 void answer_submit(AnswerEntry *entry, int answer);
 // Sends the digits off to random points of the screen border.
 void answer_scatter(AnswerEntry *entry);
-// One tick of the digits: arrival after a submit, reset after a scatter.
+// One tick of the digits: arrival after a submit, reset after a scatter; and
+// of the "Try again" notice.
 void answer_step(AnswerEntry *entry);
 // Every slide at rest (an erased digit's slide counts as at rest).
 bool answer_at_rest(const AnswerEntry *entry);
@@ -106,6 +110,7 @@ void keypad_add_buttons(PuzzleState *state);
 // The submit key's work: submits the typed answer for the top card's piece
 // when there is one, the deck stands still and something was typed.
 void keypad_submit(PuzzleState *state);
-// The verdict step of the engine tick: reveal on a correct answer, scatter
-// with sound 6 and bar the keypad on a wrong one.
+// The verdict step of the engine tick: reveal on a correct answer; on a wrong
+// one scatter with sound 6, bar the keypad, count it in the state's
+// keypad_errors and show "Try again" for RETRY_SHOW_TICKS.
 void keypad_step(PuzzleState *state);

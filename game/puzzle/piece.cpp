@@ -11,6 +11,7 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/display/video.h"
+#include "game/effects/effect.h"
 #include "game/images/image.h"
 #include "game/puzzle/puzzle_state.h"
 
@@ -42,6 +43,33 @@ void fly_axis(int *position, int *velocity, int *remainder, int home) {
   if ((before < home && *position > home) || (before > home && *position < home)) *position = home;
   if (*position == home) *velocity = 0;
   *remainder %= 100;
+}
+
+// Starts the flight home; false when the piece is there already (the flight
+// then ends on the next tick).
+bool start_flight_home(Piece *piece, int speed) {
+  piece->flags |= PIECE_FLYING | PIECE_FIXED;
+  piece->remainder_x = piece->remainder_y = 0;
+  int dx = piece->home_x - piece->x, dy = piece->home_y - piece->y;
+  int d = std::abs(dx) + std::abs(dy);
+  if (d == 0) {
+    piece->velocity_x = piece->velocity_y = 0;
+    return false;
+  }
+  piece->velocity_x = int(int64_t(dx) * speed / d);
+  piece->velocity_y = int(int64_t(dy) * speed / d);
+  return true;
+}
+
+// A piece let go over a space that is not its own goes back where it came
+// from, with a gentle "try again" instead of the return swoosh. A grown keypad
+// piece has left the deck for good: it waits where it grew instead of hiding
+// in the pile.
+void reject_drop(PuzzleState *state, Piece *piece) {
+  state->wrong_drops += 1;
+  if (state->kind & KIND_KEYPAD) piece->flags &= ~(PIECE_HIDE_ON_ARRIVAL | PIECE_WAIT_ON_ARRIVAL);
+  start_flight_home(piece, HOME_SPEED_GRAB);
+  controls_play_sound(SOUND_TRY_AGAIN);
 }
 
 void highlight_step(Piece *p) {
@@ -183,6 +211,14 @@ Piece *cell_at(const PuzzleState *state, int column, int row) {
   return nullptr;
 }
 
+Piece *cell_under(const PuzzleState *state, int x, int y) {
+  int bx = x - state->board_x, by = y - state->board_y;
+  int it = list_first();
+  while (Piece *c = static_cast<Piece *>(list_next(state->cells, &it)))
+    if (c->x <= bx && bx <= c->x + c->width && c->y <= by && by <= c->y + c->height) return c;
+  return nullptr;
+}
+
 Piece *piece_at(const PuzzleState *state, int x, int y) {
   int it = list_last(state->pieces);
   while (Piece *p = static_cast<Piece *>(list_prev(state->pieces, &it))) {
@@ -214,17 +250,7 @@ void piece_to_front(Piece *piece) { piece->flags |= PIECE_TO_FRONT; }
 
 void piece_send_home(Piece *piece, int speed) {
   if (piece->flags & PIECE_PLACED) return;
-  piece->flags |= PIECE_FLYING | PIECE_FIXED;
-  piece->remainder_x = piece->remainder_y = 0;
-  int dx = piece->home_x - piece->x, dy = piece->home_y - piece->y;
-  int d = std::abs(dx) + std::abs(dy);
-  if (d == 0) {
-    piece->velocity_x = piece->velocity_y = 0;
-    return;
-  }
-  piece->velocity_x = int(int64_t(dx) * speed / d);
-  piece->velocity_y = int(int64_t(dy) * speed / d);
-  controls_play_sound(SOUND_PIECE_RETURN);
+  if (start_flight_home(piece, speed)) controls_play_sound(SOUND_PIECE_RETURN);
 }
 
 void piece_grow(Piece *piece) {
@@ -278,9 +304,15 @@ int piece_drop(PuzzleState *state, Piece *piece) {
   piece_keep_on_frame(piece);
   Piece *cell = target_cell(state, piece);
   if (!cell) return 0;
-  int dx = (piece->x + piece->width / 2) - (cell->x + cell->width / 2) - state->board_x;
-  int dy = (piece->y + piece->height / 2) - (cell->y + cell->height / 2) - state->board_y;
-  if (dx * dx + dy * dy > state->snap_radius * state->snap_radius) return 0;
+  int centre_x = piece->x + piece->width / 2, centre_y = piece->y + piece->height / 2;
+  int dx = centre_x - (cell->x + cell->width / 2) - state->board_x;
+  int dy = centre_y - (cell->y + cell->height / 2) - state->board_y;
+  bool near_centre = dx * dx + dy * dy <= state->snap_radius * state->snap_radius;
+  Piece *under = cell_under(state, centre_x, centre_y);
+  if (!near_centre && under != cell) {
+    if (under) reject_drop(state, piece);
+    return 0;
+  }
   // Placed for good: out of the deck, and nothing moves it out of its cell
   // again (the follow after a pull may still run when it is let go at once).
   piece->flags = (piece->flags & ~(PIECE_FOLLOWING | PIECE_WAITING)) | PIECE_PLACED | PIECE_FIXED | PIECE_OUT;
@@ -288,6 +320,10 @@ int piece_drop(PuzzleState *state, Piece *piece) {
   take_fragments(piece, state->fragments[FRAGMENTS_PIECE_IN]);
   state->placed_count += 1;
   controls_play_sound(SOUND_PIECE_PLACE1 + rand() % 6);
+  if (Effect *glow = effect_create(EFFECT_GLOW)) {
+    effect_set_picture(glow, piece->body);
+    puzzle_add_effect(state, glow, piece->x, piece->y);
+  }
   if (state->kind & KIND_VANISH) piece_vanish(piece);
   if ((state->kind & KIND_DECK) && (piece->flags & PIECE_DEALT)) {
     deck_turn_forward(state);
@@ -362,18 +398,10 @@ void puzzle_clear_board(PuzzleState *state) {
 
 void puzzle_study_click(PuzzleState *state, int x, int y) {
   if (!(state->state & PUZZLE_STUDY)) return;
-  int bx = x - state->board_x, by = y - state->board_y;
-  Piece *cell = nullptr;
-  int it = list_first();
-  while (Piece *c = static_cast<Piece *>(list_next(state->cells, &it))) {
-    if (c->x <= bx && bx <= c->x + c->width && c->y <= by && by <= c->y + c->height) {
-      cell = c;
-      break;
-    }
-  }
+  Piece *cell = cell_under(state, x, y);
   if (!cell) return;
   Piece *piece = nullptr;
-  it = list_first();
+  int it = list_first();
   while (Piece *p = static_cast<Piece *>(list_next(state->pieces, &it))) {
     if (p->target_column == cell->column && p->target_row == cell->row) {
       piece = p;

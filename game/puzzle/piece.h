@@ -91,6 +91,9 @@ void piece_knob_sizes(Piece *piece);
 
 // The cell at (column, row), or none outside the grid.
 Piece *cell_at(const PuzzleState *state, int column, int row);
+// The first cell whose rectangle on screen holds the point (edges included),
+// or none off every cell.
+Piece *cell_under(const PuzzleState *state, int x, int y);
 // The topmost piece that is not fixed and whose rectangle holds the point
 // (edges included), or none.
 Piece *piece_at(const PuzzleState *state, int x, int y);
@@ -118,10 +121,12 @@ bool piece_droppable(const Piece *piece);
 // on the frame, where the pointer can grab it again.
 void piece_keep_on_frame(Piece *piece);
 // The placement test when the player lets go of a piece: nothing for a piece
-// that is not droppable; otherwise, within the snap radius of its own cell's
-// centre it snaps in, counts as placed and plays a placement sound (and
-// vanishes, turns the deck, burns, as the kind says), else it stays where it
-// was dropped, kept on the frame. 1 when placed, else 0.
+// that is not droppable; otherwise, by where its centre lies (after keeping it
+// on the frame): inside its own cell (or within the snap radius of that
+// cell's centre) it snaps in, counts as placed, plays a placement sound and
+// glows (and vanishes, turns the deck, burns, as the kind says); inside
+// another cell it counts a wrong drop and flies home with the "try again"
+// sound; off the board it stays where it was dropped. 1 when placed, else 0.
 int piece_drop(PuzzleState *state, Piece *piece);
 // One tick of every animation of a cell or piece (the engine tick runs it).
 void piece_animate(Piece *piece, int mouse_x, int mouse_y);

@@ -27,10 +27,11 @@
 
 namespace {
 
-constexpr int DIALOG_PICTURE_COUNT = 9;
+constexpr int DIALOG_PICTURE_COUNT = 10;
 constexpr int PIC_YES = 0;  // normal, hovered, pressed follow each other
 constexpr int PIC_NO = 3;
 constexpr int PIC_OK = 6;
+constexpr int PIC_STAR = 9;  // the large Master's star
 
 constexpr int CHAR_BACKSPACE = 8;
 constexpr int CHAR_LINE_FEED = 10;
@@ -46,6 +47,19 @@ constexpr int NOTICE_STEP = 20;  // an added notice line and the buttons below i
 constexpr uint8_t WHITE[3] = {255, 255, 255};
 constexpr uint8_t YELLOW[3] = {255, 255, 0};
 
+// The name entry's box: wide enough for the longest name, its text on the
+// line at NAME_TEXT_Y, the caret blinking every CARET_BLINK_TICKS.
+constexpr int NAME_BOX_WIDTH = 280;
+constexpr int NAME_BOX_TOP = 292;
+constexpr int NAME_BOX_HEIGHT = 24;
+constexpr int NAME_TEXT_Y = 310;
+constexpr int CARET_BLINK_TICKS = 25;
+constexpr uint8_t NAME_BOX_FILL[4] = {16, 24, 48, 0};
+constexpr uint8_t NAME_BOX_RIM[4] = {200, 210, 230, 0};
+
+// The completion's star sits above the message.
+constexpr int STAR_Y = 190;
+
 enum : uint32_t {
   FLAG_REDRAW = 0x01,
   FLAG_DROPPING = 0x02,
@@ -53,6 +67,7 @@ enum : uint32_t {
   FLAG_NAME_ENTRY = 0x08,
   FLAG_CONFETTI = 0x10,
   FLAG_FIRST_KEY_REPLACES = 0x20,
+  FLAG_STAR = 0x40,  // the completion shows the large Master's star
 };
 
 struct InfoLine {
@@ -75,6 +90,7 @@ struct DialogState {
   PtrList *confetti;  // Effect, owned
   int name_mode;
   int completed_puzzle;
+  int caret_ticks;  // counts the name entry's caret blinks
 };
 
 DialogState dialog;
@@ -107,7 +123,7 @@ int yes_width() { return dialog.pictures[PIC_YES] ? dialog.pictures[PIC_YES]->wi
 void reset(const char *message) {
   for (InfoLine &line : dialog.info) line.x = -1;
   if (dialog.buttons) list_clear(dialog.buttons);
-  dialog.flags &= ~(FLAG_NAME_ENTRY | FLAG_CONFETTI);
+  dialog.flags &= ~(FLAG_NAME_ENTRY | FLAG_CONFETTI | FLAG_STAR);
   std::fill(dialog.bindings.begin(), dialog.bindings.end(), nullptr);
   memset(dialog.typed, 0, sizeof dialog.typed);
   dialog.typed_length = 0;
@@ -160,6 +176,7 @@ void name_ok(Button *, void *, int) {
 
 void completion_ok(Button *, void *, int) {
   score_screen_setup(dialog.completed_puzzle);
+  score_mark_newest();
   screen_request(SCREEN_SCORE);
 }
 
@@ -193,6 +210,7 @@ void type_name() {
       dialog.typed_length = 0;
     }
   }
+  dialog.caret_ticks = 0;  // the caret stays in sight while typing
   if (c == CHAR_BACKSPACE) {
     if (dialog.typed_length > 0) dialog.typed[--dialog.typed_length] = '\0';
   } else if (c != CHAR_LINE_FEED && dialog.typed_length < NAME_MAX_CHARS) {
@@ -211,6 +229,27 @@ void press_bound_key() {
       return;
     }
   }
+}
+
+// The typed name in a box from the start, with a caret after it that blinks
+// like a text field's, so a child sees at once where the name goes.
+void draw_name_entry() {
+  int x = center_x(NAME_BOX_WIDTH);
+  FillCommand box = {x, NAME_BOX_TOP, NAME_BOX_WIDTH, NAME_BOX_HEIGHT,
+                     {NAME_BOX_FILL[0], NAME_BOX_FILL[1], NAME_BOX_FILL[2], 0}, 1};
+  render_queue_add(CMD_FILL, &box);
+  FillCommand rim = {x, NAME_BOX_TOP, NAME_BOX_WIDTH, NAME_BOX_HEIGHT,
+                     {NAME_BOX_RIM[0], NAME_BOX_RIM[1], NAME_BOX_RIM[2], 0}, 1};
+  render_queue_add(CMD_FRAME, &rim);
+  RectCommand wipe = {x, NAME_BOX_TOP, NAME_BOX_WIDTH, NAME_BOX_HEIGHT};
+  render_queue_add_next(CMD_RESTORE, &wipe);
+  text_draw(dialog.typed, 0, NAME_TEXT_Y, YELLOW, TEXT_CENTER | TEXT_ERASE_NEXT);
+  if ((dialog.caret_ticks / CARET_BLINK_TICKS) % 2) return;
+  int width = 0;
+  text_measure(dialog.typed, &width, nullptr, nullptr);
+  FillCommand caret = {center_x(width) + width + 1, NAME_BOX_TOP + 4, 2, NAME_BOX_HEIGHT - 8,
+                       {YELLOW[0], YELLOW[1], YELLOW[2], 0}, 1};
+  render_queue_add(CMD_FILL, &caret);
 }
 
 void run_confetti() {
@@ -270,9 +309,10 @@ void dialog_unload() {
 
 void dialog_enter() {
   cursor_select(CURSOR_NORMAL);
-  dialog.flags = (dialog.flags & (FLAG_NAME_ENTRY | FLAG_CONFETTI)) | FLAG_REDRAW | FLAG_DROPPING;
+  dialog.flags = (dialog.flags & (FLAG_NAME_ENTRY | FLAG_CONFETTI | FLAG_STAR)) | FLAG_REDRAW | FLAG_DROPPING;
   if (dialog.flags & FLAG_NAME_ENTRY) dialog.flags |= FLAG_FIRST_KEY_REPLACES;
   dialog.hovered = nullptr;
+  dialog.caret_ticks = 0;
   if (dialog.confetti) list_clear(dialog.confetti);
 }
 
@@ -280,7 +320,10 @@ void dialog_input() {
   move_message();
   if (!dialog_moving()) {
     buttons_update(dialog.buttons, &dialog.hovered, 1);
-    if (dialog.flags & FLAG_NAME_ENTRY) type_name();
+    if (dialog.flags & FLAG_NAME_ENTRY) {
+      type_name();
+      dialog.caret_ticks += 1;
+    }
     press_bound_key();
   }
   if (dialog.flags & FLAG_CONFETTI) run_confetti();
@@ -298,7 +341,9 @@ void dialog_draw() {
   if (!dialog_moving()) {
     it = list_first();
     while (Button *button = static_cast<Button *>(list_next(dialog.buttons, &it))) button_draw(button);
-    if (dialog.flags & FLAG_NAME_ENTRY) text_draw(dialog.typed, 0, 310, YELLOW, TEXT_CENTER | TEXT_ERASE_NEXT);
+    if (dialog.flags & FLAG_NAME_ENTRY) draw_name_entry();
+    Image *star = dialog.pictures[PIC_STAR];
+    if ((dialog.flags & FLAG_STAR) && star) image_draw(star, center_x(star->width), STAR_Y, true);
     for (const InfoLine &line : dialog.info)
       if (line.x != -1 && line.text) text_draw(line.text, line.x, line.y, YELLOW, TEXT_ERASE_NEXT);
   }
@@ -331,17 +376,22 @@ void dialog_ask_name(int mode) {
   }
 }
 
-void dialog_show_completion(int rank, const char *text, int puzzle) {
+void dialog_show_completion(int rank, const char *text, int puzzle, int seconds) {
   reset("Congratulations");
   dialog.completed_puzzle = puzzle;
   if (rank >= 0) dialog.flags |= FLAG_CONFETTI;
   set_info_line(0, text ? text : "", 310);
   int width = 0;
   text_measure(dialog.info[0].text, &width, nullptr, nullptr);
-  int d = width > 0 ? 30 : 15;
+  int y = width > 0 ? 330 : 310;
+  char *took = nullptr;
+  if (text_format(&took, "You took %i:%02i", seconds / 60, seconds % 60) >= 0) set_info_line(1, took, y);
+  free(took);
+  int d = y - 310 + 30;
   if (rank >= 0) {
-    set_info_line(1, "You have achieved a Master's score!", 330);
-    d += 15;
+    dialog.flags |= FLAG_STAR;
+    set_info_line(2, "You have achieved a Master's score!", y + 20);
+    d += 20;
   }
   add_ok(310 + d, completion_ok);
 }

@@ -31,15 +31,16 @@ void dialog_ask_exit();
 void dialog_ask_exit_game();
 // "Return to the title screen?" with Yes (key y: title) and No (key n: play).
 void dialog_ask_return();
-// "Enter your name" with an entry line offering the session's name and OK
-// (Return or keypad Enter). OK stores the typed name ("Anonymous" when empty)
+// "Enter your name" with a boxed entry line offering the session's name, a
+// blinking caret after it, and OK (Return or keypad Enter). OK stores the typed name ("Anonymous" when empty)
 // in the session and goes to the title or the play screen, by mode.
 void dialog_ask_name(int mode);
 // "Congratulations" for a finished puzzle: text (as the play screen words it)
-// on the first info line and, for a rank of 0 or more, the master line and
-// falling confetti. The play screen has entered the game in the score tables
+// on the first info line, the time taken ("You took 4:12") on the next and,
+// for a rank of 0 or more, the master line, a large star and falling
+// confetti. The play screen has entered the game in the score tables
 // already; OK (Return or keypad Enter) only shows puzzle's score table.
-void dialog_show_completion(int rank, const char *text, int puzzle);
+void dialog_show_completion(int rank, const char *text, int puzzle, int seconds);
 // Adds a line in the info colour below the set-up's lines (the buttons below
 // move down to make room): what the player must know beside the message.
 // Nothing when every info line is taken.

@@ -38,6 +38,7 @@ enum : uint32_t {
   FLAG_HINT_CHECK = 0x10,
   FLAG_NO_PUZZLE = 0x20,    // the puzzle could not be loaded: the screen only waits to leave
   FLAG_HANDED_OVER = 0x40,  // the completion dialog is set up
+  FLAG_ASKING = 0x80,       // grab the board as it stands, pieces and all, then ask about returning
 };
 
 // Highlight pulse of the piece under the pointer.
@@ -61,11 +62,12 @@ PuzzleState *puzzle() { return game_session->puzzle_state; }
 void show_hints(Button *, void *, int) { puzzle_show_hints(puzzle()); }
 
 // The piece under the pointer loses its highlight before the question: the
-// game may be resumed with the pointer elsewhere.
+// game may be resumed with the pointer elsewhere. The question is asked over
+// the board as it stands (draw), so the child sees nothing is lost.
 void ask_return(Button *, void *, int) {
   if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
   dialog_ask_return();
-  screen_request(SCREEN_DIALOG);
+  play.flags |= FLAG_ASKING;
 }
 
 void quit_action(Button *, void *, int) { game_quit(); }
@@ -177,6 +179,28 @@ void developer_keys() {
   if (key_pressed(KEY_C)) puzzle_set_complete(state);
 }
 
+// While a piece is dragged, the space under its centre is outlined in two
+// rings, light inside dark, so the child sees where it will land on any cell
+// picture. It says nothing about whether that space is right.
+void outline_target() {
+  static constexpr uint8_t RING_LIGHT[4] = {255, 240, 120, 0};
+  static constexpr uint8_t RING_DARK[4] = {40, 30, 0, 0};
+  PuzzleState *state = puzzle();
+  const Piece *piece = play.hovered_piece;
+  if (!(play.flags & FLAG_DRAGGING) || !piece) return;
+  const Piece *cell = cell_under(state, piece->x + piece->width / 2, piece->y + piece->height / 2);
+  if (!cell) return;
+  int x = state->board_x + cell->x, y = state->board_y + cell->y;
+  for (int ring = 0; ring < 3; ++ring) {
+    const uint8_t *colour = ring == 1 ? RING_LIGHT : RING_DARK;
+    FillCommand frame = {x - 1 + ring, y - 1 + ring, cell->width + 3 - 2 * ring, cell->height + 3 - 2 * ring,
+                         {colour[0], colour[1], colour[2], 0}, 1};
+    render_queue_add(CMD_FRAME, &frame);
+  }
+  RectCommand wipe = {x - 1, y - 1, cell->width + 3, cell->height + 3};
+  render_queue_add_next(CMD_RESTORE, &wipe);
+}
+
 // A finished game goes into the score tables and onto the disk the moment
 // the board is complete, with the time the completion dialog shows: a quit
 // signal, a closed window or a crash after this point cannot lose it. A save
@@ -215,7 +239,7 @@ void finish() {
   char *text = nullptr;
   text_format(&text, "You have completed the %s puzzle.", puzzle_name(state->puzzle));
   sound_play(SOUND_PUZZLE_COMPLETE);
-  dialog_show_completion(puzzle_state_rank(state), text, state->puzzle);
+  dialog_show_completion(puzzle_state_rank(state), text, state->puzzle, state->elapsed);
   free(text);
   record_finished_game(state);
   play.flags |= FLAG_COMPLETED | FLAG_HANDED_OVER;
@@ -292,7 +316,14 @@ void play_draw() {
     play.flags &= ~FLAG_REDRAW;
   }
   puzzle_draw_frame(state);
+  outline_target();
   if (game_session->player_name) text_draw(game_session->player_name, 15, 582, BLACK, TEXT_ERASE_NEXT);
+  if (play.flags & FLAG_ASKING) {
+    // The pieces are drawn on the screen only: the dialog dims this copy.
+    render_queue_add(CMD_GRAB_BACKGROUND, &all);
+    play.flags &= ~FLAG_ASKING;
+    screen_request(SCREEN_DIALOG);
+  }
   if (play.flags & FLAG_COMPLETED) {
     // The finished picture becomes the background the dialog dims.
     render_queue_add(CMD_GRAB_BACKGROUND, &all);

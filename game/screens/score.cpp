@@ -35,6 +35,17 @@ constexpr uint8_t GREY[3] = {200, 200, 200};
 constexpr uint8_t GOLD[3] = {230, 190, 0};
 constexpr uint8_t WHITE[3] = {255, 255, 255};
 
+// The mark of the entry just made: a dark band with a white rim, which stands
+// out from the blue sky at better than 4.5:1 (the rim) and keeps the row's
+// text as readable as elsewhere (the band).
+constexpr uint8_t MARK_BAND[4] = {12, 20, 48, 0};
+constexpr uint8_t MARK_RIM[4] = {255, 255, 255, 0};
+constexpr int MARK_X = LABEL_X - 6, MARK_W = 800 - 4 - MARK_X;
+
+// The way back, always in sight once a click is taken.
+constexpr const char *GO_ON_TEXT = "Click to go on";
+constexpr int GO_ON_Y = 590;
+
 enum : uint32_t {
   FLAG_REDRAW = 0x01,
   FLAG_FINISHED = 0x02,
@@ -55,9 +66,10 @@ struct ScoreState {
   uint32_t flags;
   BarWindow window;
   int reveal;  // the bar's y; lines show once it has reached them
+  bool mark_newest;  // set up by a completion: mark the newest log line
 };
 
-ScoreState score = {nullptr, -1, {}, {}, 0, 0, 0, {}, 0};
+ScoreState score = {nullptr, -1, {}, {}, 0, 0, 0, {}, 0, false};
 
 struct Flight {
   int preview_x, preview_y, name_x, name_y;
@@ -170,6 +182,20 @@ void draw_places(const ScoreTable *table) {
   if (score.reveal >= 100) draw_time(puzzle_time_limit(score.puzzle, 3), 120);
 }
 
+// The band and rim behind the log line at y, wiped again next frame.
+void draw_mark(int y) {
+  int top = y - LINE_HEIGHT + 4;
+  FillCommand band = {MARK_X, top, MARK_W, LINE_HEIGHT, {MARK_BAND[0], MARK_BAND[1], MARK_BAND[2], 0}, 1};
+  render_queue_add(CMD_FILL, &band);
+  for (int ring = 0; ring < 2; ++ring) {
+    FillCommand rim = {MARK_X + ring, top + ring, MARK_W - 2 * ring, LINE_HEIGHT - 2 * ring,
+                       {MARK_RIM[0], MARK_RIM[1], MARK_RIM[2], 0}, 1};
+    render_queue_add(CMD_FRAME, &rim);
+  }
+  RectCommand wipe = {MARK_X, top, MARK_W, LINE_HEIGHT};
+  render_queue_add_next(CMD_RESTORE, &wipe);
+}
+
 void draw_log(const ScoreTable *table) {
   if (!table->log) return;
   for (int j = 0; j < table->log->count; ++j) {
@@ -178,6 +204,7 @@ void draw_log(const ScoreTable *table) {
     if (score.reveal < y - LINE_HEIGHT) break;
     const ScoreEntry *entry = static_cast<const ScoreEntry *>(table->log->items[j]);
     if (!entry) continue;
+    if (j == 0 && score.mark_newest) draw_mark(y);
     text_draw(entry->date, LABEL_X, y, GREY, TEXT_ERASE_NEXT);
     text_draw(entry->name, PLACE_NAME_X, y, GOLD, TEXT_ERASE_NEXT);
     draw_time(entry->seconds, y);
@@ -194,12 +221,15 @@ void score_screen_setup(int puzzle) {
   Image *preview = title_preview(puzzle);
   if (!preview) return;
   score.puzzle = puzzle;
+  score.mark_newest = false;
   int w = preview->width, h = preview->height;
   int tw = name_width(puzzle);
   Flight from = title_places(preview, tw);
   slide_start(&score.preview, preview, from.preview_x, from.preview_y, 10, center_y(h) - 40, SLIDE_STEPS);
   slide_start(&score.name, preview, from.name_x, from.name_y, 10 + w / 2 - tw / 2, center_y(h) + h - 20, SLIDE_STEPS);
 }
+
+void score_mark_newest() { score.mark_newest = true; }
 
 void score_enter() {
   cursor_select(CURSOR_NORMAL);
@@ -259,6 +289,7 @@ void score_draw() {
     draw_places(table);
   }
   if (score.step >= 14) draw_log(table);
+  if (score.step > 1) text_draw(GO_ON_TEXT, 0, GO_ON_Y, WHITE, TEXT_CENTER | TEXT_ERASE_NEXT);
 }
 
 int score_puzzle() { return score.puzzle; }

@@ -2,7 +2,9 @@
 // completion log, revealed line by line under a sweeping highlight bar while
 // the puzzle's preview and name fly in from their place on the title screen.
 // A click or key completes the reveal; the next one flies them back and
-// returns to the title screen. Main thread only.
+// returns to the title screen ("Click to go on" says so at the bottom). A
+// table opened by a completion marks the player's new log line. Main thread
+// only.
 #pragma once
 
 // Screen handlers for the screen table (SCREEN_SCORE). Load fails (-1) when
@@ -18,6 +20,9 @@ void score_draw();
 // starts the preview's flight; called just before the switch to it. An index
 // outside 0 to 10 is ignored.
 void score_screen_setup(int puzzle);
+// After score_screen_setup, when a completion has just entered its game: the
+// newest log line (the first) is the player's own and is marked.
+void score_mark_newest();
 
 // What the screen shows, for tests: the puzzle, the reveal step, the reveal
 // line, the bar window's height, whether the reveal is complete, whether the

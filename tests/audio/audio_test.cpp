@@ -388,7 +388,7 @@ TEST_F(DeviceTest, SoakWithTheDeviceMixing) {
   for (int tick = 0; tick < 800; tick++) {
     const int n = static_cast<int>(random() % 9);
     for (int i = 0; i < n; i++) {
-      sound_play(static_cast<int>(random() % (SOUND_COUNT + 2)) - 1);  // also -1 and 15
+      sound_play(static_cast<int>(random() % (SOUND_COUNT + 2)) - 1);  // also -1 and SOUND_COUNT
       requests++;
     }
     if (tick % 50 == 0) audio_set_volume(static_cast<int>(random() % 160));

@@ -30,7 +30,7 @@ struct PictureSet {
 
 // Every numbered picture set the screens, the cursor and the effects load.
 const PictureSet SETS[] = {
-    {"title/", 55},           {"splash/", 13},          {"study/", 12},           {"dialog/", 9},
+    {"title/", 55},           {"splash/", 13},          {"study/", 12},           {"dialog/", 10},
     {"score/", 1},            {"credits/", 7},          {"field/flare/", 5},      {"field/burn/small/", 18},
     {"field/burn/large/", 18}, {"field/confetti/", 60}, {"control/mouse/001/", 1}, {"control/mouse/002/", 1},
     {"control/mouse/003/", 1},

@@ -664,7 +664,11 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
       const Piece &piece = c.pieces[size_t(j)];
       std::vector<int> lines = line_heights(picture(numbered(d + "piece/symbols/", j + 1)), opaque);
       SCOPED_TRACE("piece " + std::to_string(j));
-      if (piece.kind == PieceKind::number) {
+      if (piece.kind == PieceKind::number && !piece.text.empty()) {
+        ASSERT_EQ(lines.size(), 2u) << "the answer over the problem it answers";
+        EXPECT_GE(lines[0], READ - 1);
+        EXPECT_GE(lines[1], int(PROBLEM_PX)) << piece.text;
+      } else if (piece.kind == PieceKind::number) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_GE(lines[0], READ);
       } else if (piece.kind == PieceKind::division) {

@@ -1,4 +1,4 @@
-// The generated sound effects: all fifteen are made, decode as the game decodes
+// The generated sound effects: all sixteen are made, decode as the game decodes
 // them, sit at the house level without clipping, start and end in silence, stay
 // short, and come out byte-identical from one run to the next.
 #include <vorbis/vorbisfile.h>
@@ -74,6 +74,7 @@ const std::map<std::string, double> LONGEST = {
     {"ogg/incorrect_number.ogg", 0.7},   {"ogg/piece_emerge.ogg", 1.0},     {"ogg/piece_place1.ogg", 0.2},
     {"ogg/piece_place2.ogg", 0.2},       {"ogg/piece_place3.ogg", 0.2},     {"ogg/piece_place4.ogg", 0.2},
     {"ogg/piece_place5.ogg", 0.2},       {"ogg/piece_place6.ogg", 0.2},     {"ogg/score_log.ogg", 0.7},
+    {"ogg/try_again.ogg", 0.6},
 };
 
 class SoundsTest : public ::testing::Test {
@@ -123,6 +124,43 @@ TEST_F(SoundsTest, PlacementVariantsDifferFromEachOther) {
   ASSERT_EQ(clacks.size(), 6u);
   for (size_t a = 0; a < clacks.size(); ++a)
     for (size_t b = a + 1; b < clacks.size(); ++b) EXPECT_NE(clacks[a], clacks[b]) << a + 1 << " and " << b + 1;
+}
+
+// Left channel of one member, decoded.
+std::vector<int16_t> left_of(const MemberSet &members, const std::string &name) {
+  std::vector<int16_t> left;
+  for (const Member &m : members.members)
+    if (m.name == name) {
+      Decoded d = decode(m.data);
+      for (size_t i = 0; i < d.samples.size(); i += 2) left.push_back(d.samples[i]);
+    }
+  return left;
+}
+
+// Sign changes per second: the brighter a sound, the more often it crosses zero.
+double crossings_per_second(const std::vector<int16_t> &s) {
+  int n = 0;
+  for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+  return s.empty() ? 0 : n * 44100.0 / s.size();
+}
+
+// Frames until the sound first reaches half its peak.
+int rise_frames(const std::vector<int16_t> &s) {
+  int half = peak_of(s, 0, s.size()) / 2;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (std::abs(static_cast<int>(s[i])) >= half) return static_cast<int>(i);
+  return static_cast<int>(s.size());
+}
+
+// The wrong-drop sound is heard many times by a child who is still learning:
+// it must be no harsher than the click, i.e. darker and slower to start.
+TEST_F(SoundsTest, TryAgainIsGentlerThanTheClick) {
+  std::vector<int16_t> try_again = left_of(*members_, "ogg/try_again.ogg");
+  std::vector<int16_t> click = left_of(*members_, "ogg/click.ogg");
+  ASSERT_FALSE(try_again.empty());
+  ASSERT_FALSE(click.empty());
+  EXPECT_LT(crossings_per_second(try_again), crossings_per_second(click) / 2);
+  EXPECT_GT(rise_frames(try_again), rise_frames(click));
 }
 
 TEST_F(SoundsTest, GeneratingAgainGivesTheSameBytesAndWritesWavPreviews) {

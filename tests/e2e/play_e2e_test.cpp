@@ -1,12 +1,16 @@
 // The play screen in the real program under Xvfb, driven by real X input:
 // every puzzle entered through the name entry with its board on screen, real
 // drags of pieces found on the screen by their archive pictures in each kind
-// of puzzle, the keypad by mouse and keyboard, a wrong drop, completion into
+// of puzzle, the keypad by mouse and keyboard, a wrong drop flying home with
+// its sound and a forgiving right one, completion into
 // the score table and the scores file, the return question, the hints on a
 // player's first game only, and an archive that lacks a board picture.
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,8 @@ std::vector<int> pieces_at(const e2e::PuzzleArt &art, const e2e::Screenshot &sho
 }
 
 // Drags the loose piece at p onto the cells of the candidate pieces in turn,
-// 2 pixels off each (within the snap radius), until it snaps into one.
-// Returns the piece it turned out to be, or -1.
+// 2 pixels off each, until it snaps into one. Returns the piece it turned
+// out to be, or -1.
 int place_piece(e2e::PuzzleRun &run, const e2e::PuzzleArt &art, Point p, const std::vector<int> &candidates,
                 const std::string &name) {
   for (int j : candidates) {
@@ -60,7 +64,13 @@ int place_piece(e2e::PuzzleRun &run, const e2e::PuzzleArt &art, Point p, const s
     e2e::sleep_ms(200);
     e2e::Screenshot shot = run.shot(name + "_" + std::to_string(j));
     if (art.shown_placed(shot, j, false)) return j;
-    p = off;  // not its cell: it stays where it was dropped
+    // Not its space: it flies back to p. A deck's piece goes back onto its
+    // card there, to be pulled off again.
+    e2e::sleep_ms(1500);
+    if ((art.geometry().kind & KIND_DECK) && !(art.geometry().kind & KIND_KEYPAD)) {
+      run.click(grab.x, grab.y);
+      e2e::sleep_ms(1000);
+    }
   }
   return -1;
 }
@@ -113,14 +123,45 @@ TEST_F(PlayE2E, ABoardAtDepth16) {
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
 
-// Counting by 1's - 5's: the pieces lie in the box. A drop 6 pixels off
-// stays; the same piece dropped 2 off snaps. Grabbing a second piece sends a
-// loose first one back home.
-TEST_F(PlayE2E, BoxPuzzleWrongDropStaysGrabSendsHomeAndRightDropPlaces) {
-  e2e::PuzzleRun run(medium);
+// The decoded samples of a sound of the archive, as the game's mixer hands
+// them to the device at full volume (16-bit little-endian stereo).
+std::string decoded_sound(const e2e::ArchiveFile &archive, const std::string &member) {
+  struct Source {
+    std::string bytes;
+    size_t at = 0;
+  } source{archive.member(member)};
+  ov_callbacks callbacks = {[](void *to, size_t size, size_t count, void *from) -> size_t {
+                              Source *s = static_cast<Source *>(from);
+                              size_t n = std::min(size * count, s->bytes.size() - s->at);
+                              std::memcpy(to, s->bytes.data() + s->at, n);
+                              s->at += n;
+                              return size ? n / size : 0;
+                            },
+                            nullptr, nullptr, nullptr};
+  OggVorbis_File file;
+  std::string samples;
+  if (source.bytes.empty() || ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0) return samples;
+  char block[4096];
+  int section = 0;
+  long got;
+  while ((got = ov_read(&file, block, sizeof block, 0, 2, 1, &section)) > 0) samples.append(block, size_t(got));
+  ov_clear(&file);
+  return samples;
+}
+
+// Counting by 1's - 5's, played with real drags and the sound written to a
+// file: a piece let go over another piece's space flies back to its place in
+// the box with the "try again" sound; one let go beside the board stays, and
+// grabbing a second piece sends it home; from home, a drop 10 pixels off its
+// space's centre snaps in.
+TEST_F(PlayE2E, BoxPuzzleWrongDropFliesHomeAndAForgivingDropSnaps) {
+  const std::string audio = medium.root() + "/audio.raw";
+  e2e::PuzzleRun run(medium, 24, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=20"});
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::PuzzleArt art(archive, 0);
   ASSERT_TRUE(art.ok());
+  std::string try_again = decoded_sound(archive, "ogg/try_again.ogg");
+  ASSERT_GT(try_again.size(), 4096u);
   run.play(0, "Bo");
   dismiss_hints(run);
   e2e::Screenshot start = run.shot("box_start");
@@ -136,23 +177,57 @@ TEST_F(PlayE2E, BoxPuzzleWrongDropStaysGrabSendsHomeAndRightDropPlaces) {
   auto [a, home_a] = loose[0];
   auto [b, home_b] = loose[1];
 
-  Point target = art.placed(a, false);
+  // Held over b's space (outlined), then let go there.
+  Point wrong = art.placed(b, false);
   Point grab = middle(art, home_a);
-  Point six_off = {target.x + 6, target.y};
-  run.drag(grab, {grab.x + six_off.x - home_a.x, grab.y + six_off.y - home_a.y});
-  e2e::Screenshot wrong = run.shot("box_six_off");
-  EXPECT_FALSE(art.shown_placed(wrong, a, false));
-  EXPECT_EQ(art.find_piece(wrong, a, six_off.x - 1, six_off.y - 1, 3, 3).size(), 1u) << "it stays where dropped";
+  Point over = {grab.x + wrong.x - home_a.x, grab.y + wrong.y - home_a.y};
+  e2e::move(run.x(), grab.x, grab.y);
+  e2e::sleep_ms(100);
+  e2e::button_down(run.x());
+  e2e::sleep_ms(100);
+  for (int i = 1; i <= 8; ++i) {
+    e2e::move(run.x(), grab.x + (over.x - grab.x) * i / 8, grab.y + (over.y - grab.y) * i / 8);
+    e2e::sleep_ms(40);
+  }
+  e2e::sleep_ms(200);
+  e2e::Screenshot held = run.shot("wrong_drop_before");
+  const PuzzleGeometry &g = art.geometry();
+  EXPECT_GT(held.count_near(wrong.x - 3, wrong.y - 3, g.cell_w + 5, g.cell_h + 5, {255, 240, 120}, 20), 100)
+      << "the space under the piece is outlined";
+  e2e::button_up(run.x());
+  e2e::sleep_ms(100);
+  e2e::move(run.x(), e2e::AWAY_X, e2e::AWAY_Y);
+  e2e::sleep_ms(2000);
+  e2e::Screenshot back = run.shot("wrong_drop_after");
+  EXPECT_EQ(art.find_piece(back, a, home_a.x - 1, home_a.y - 1, 3, 3).size(), 1u) << "back in its box slot";
+  EXPECT_FALSE(art.shown_placed(back, a, false));
+  EXPECT_FALSE(art.shown_placed(back, b, false)) << "b's space stays free";
+  // The device received the sound's samples as they are (nothing else played).
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        std::string written = e2e::read_file(audio);
+        return written.find(try_again.substr(0, 4096)) != std::string::npos;
+      },
+      3000))
+      << "the try-again sound was played";
 
-  // Grabbing b sends a home to the box.
+  // Left of the board it stays; grabbing b sends it home.
+  ASSERT_GT(art.board_x(), 100);
+  Point beside = {50 - art.body().width / 2, 150 - art.body().height / 2};
+  run.drag(grab, {50, 150});
+  EXPECT_EQ(art.find_piece(run.shot("box_beside"), a, beside.x - 1, beside.y - 1, 3, 3).size(), 1u)
+      << "it stays where dropped";
   Point grab_b = middle(art, home_b);
   run.drag(grab_b, {grab_b.x + 20, grab_b.y - 30});
   e2e::sleep_ms(1500);
   e2e::Screenshot sent = run.shot("box_sent_home");
   EXPECT_EQ(art.find_piece(sent, a, home_a.x - 1, home_a.y - 1, 3, 3).size(), 1u) << "the first piece flew home";
 
-  // From home, a drop 2 pixels off its cell snaps it in.
-  EXPECT_EQ(place_piece(run, art, home_a, {a}, "box_place"), a);
+  // From home, a drop 10 pixels right of its space's centre snaps it in.
+  Point target = art.placed(a, false);
+  run.drag(grab, {grab.x + target.x + 10 - home_a.x, grab.y + target.y - home_a.y});
+  e2e::sleep_ms(300);
+  EXPECT_TRUE(art.shown_placed(run.shot("box_snapped"), a, false));
   back_to_title(run);
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
@@ -267,6 +342,9 @@ bool read_card(const e2e::ArchiveFile &archive, const e2e::Screenshot &shot, con
 
 // Multiplication 1 - 5: the first answer is typed on the keypad with the
 // mouse, the second with the keyboard's digit keys and Return.
+// Where the keypad puzzles write "Try again": the answer line, right of the deck.
+constexpr int TRY_AGAIN_X = 395, TRY_AGAIN_Y = 345, TRY_AGAIN_W = 120, TRY_AGAIN_H = 40;
+
 TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
@@ -283,6 +361,24 @@ TEST_F(PlayE2E, KeypadAnswersByMouseAndByKeyboardRevealPieces) {
   Point grown = {g.deck_x + 4, g.deck_y + 4};
   auto deck_still = [&] { return run.wait_still(g.deck_x - 20, g.deck_y - 20, card.width + 80, card.height + 60); };
   ASSERT_TRUE(deck_still()) << "the first turn ends";
+
+  // A wrong answer first: the keypad says "Try again" for a second.
+  {
+    int a = 0, b = 0;
+    e2e::Screenshot before = run.shot("keypad_card_wrong");
+    ASSERT_TRUE(read_card(archive, before, g, card.width, card.height, &a, &b));
+    for (char d : std::to_string(a * b + 1)) run.key(std::string(1, d));
+    run.key("Return");
+    e2e::sleep_ms(500);
+    e2e::Screenshot told = run.shot("keypad_try_again");
+    EXPECT_GT(e2e::changed_pixels(before, told, TRY_AGAIN_X, TRY_AGAIN_Y, TRY_AGAIN_W, TRY_AGAIN_H), 100)
+        << "Try again";
+    e2e::sleep_ms(1500);
+    EXPECT_LT(e2e::changed_pixels(before, run.shot("keypad_try_again_gone"), TRY_AGAIN_X, TRY_AGAIN_Y, TRY_AGAIN_W,
+                                  TRY_AGAIN_H),
+              10)
+        << "gone after a second";
+  }
 
   for (bool by_keyboard : {false, true}) {
     const std::string how = by_keyboard ? "keyboard" : "mouse";
@@ -375,7 +471,9 @@ TEST_F(PlayE2E, CompletionShowsTheDialogTheScoreTableAndSavesTheScore) {
   EXPECT_TRUE(e2e::find_picture(dialog, yes, 0, 0, 800, 600).empty()) << "no question";
   EXPECT_GT(dialog.count_near(250, 255, 300, 30, {255, 255, 255}, 16), 20) << "Congratulations";
   EXPECT_GT(dialog.count_near(150, 295, 500, 20, {255, 255, 0}, 30), 20) << "the completion line";
-  EXPECT_GT(dialog.count_near(150, 316, 500, 20, {255, 255, 0}, 30), 20) << "the master line";
+  EXPECT_GT(dialog.count_near(150, 316, 500, 20, {255, 255, 0}, 30), 20) << "the time taken";
+  EXPECT_GT(dialog.count_near(150, 336, 500, 20, {255, 255, 0}, 30), 20) << "the master line";
+  EXPECT_GT(dialog.count_near(368, 190, 64, 64, {255, 210, 40}, 60), 600) << "the large Master's star";
   run.key("Return");
   e2e::sleep_ms(800);
   run.click(400, 300);  // the whole table at once
@@ -387,6 +485,8 @@ TEST_F(PlayE2E, CompletionShowsTheDialogTheScoreTableAndSavesTheScore) {
                                                                                          {200, 200, 200}, 20),
             100)
       << "a log line with the player and the time";
+  EXPECT_GT(table.count_near(369, 159, 427, 20, {255, 255, 255}, 16), 1000) << "the new line's white rim";
+  EXPECT_GT(table.count_near(250, 575, 300, 20, {255, 255, 255}, 16), 30) << "Click to go on";
   run.click(400, 300);
   EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
   run.quit_from_title();
@@ -426,6 +526,11 @@ TEST_F(PlayE2E, EscapeNoResumesWithTheClockRunningAndYesGoesToTheTitle) {
   e2e::sleep_ms(1000);
   e2e::Screenshot question = run.shot("escape_question");
   EXPECT_GT(question.count_near(200, 255, 400, 30, {255, 255, 255}, 16), 20) << "Return to the title screen?";
+  // The board is asked over as it stands: the placed piece shows, darkened.
+  e2e::Picture dimmed = art.symbol(piece);
+  for (e2e::Rgb &c : dimmed.pixels) c = {c.r / 2, c.g / 2, c.b / 2};
+  Point at = art.placed(piece, false), offset = art.symbol_offset(piece);
+  EXPECT_GT(e2e::match_share(question, dimmed, at.x + offset.x, at.y + offset.y, 12), 0.9) << "the placed piece";
   run.key("n");
   e2e::sleep_ms(500);
   e2e::Screenshot resumed = run.shot("escape_resumed");

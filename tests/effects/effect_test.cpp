@@ -1,9 +1,10 @@
-// Flares, burns and confetti on the medium's real pictures: their frame
+// Flares, burns, confetti and glows on the medium's real pictures: their frame
 // timing, the way they move and what they queue.
 #include "game/effects/effect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -50,6 +51,12 @@ class EffectTest : public ::testing::Test {
     for (Image *image : images) result.push_back(image ? image->width : -1);
     imageset_free(images.data(), count);
     return result;
+  }
+
+  // Any loaded picture, as the shape a glow lights.
+  static Image *flare_picture() {
+    EffectPtr flare(effect_create(EFFECT_FLARE));
+    return flare ? flare->picture : nullptr;
   }
 
   Archive *archive_ = nullptr;
@@ -227,6 +234,43 @@ TEST_F(EffectTest, DrawQueuesThePictureAndItsWipe) {
   EXPECT_EQ(draws[0].image, confetti->picture);
   EXPECT_EQ(draws[0].y, confetti->y);
   EXPECT_EQ(queued_records<RectCommand>(CMD_RESTORE, true).size(), 1u);
+}
+
+// A glow lights the picture its owner gives: the warm tint laid on twice in
+// its first half, once in its second, then nothing; it lasts GLOW_TICKS.
+TEST_F(EffectTest, GlowTintsItsPictureStrongThenFaintThenEnds) {
+  EffectPtr glow(effect_create(EFFECT_GLOW));
+  ASSERT_TRUE(glow);
+  Image *shape = flare_picture();
+  ASSERT_NE(shape, nullptr);
+  effect_set_picture(glow.get(), shape);
+  glow->x = 30;
+  glow->y = 40;
+  std::vector<size_t> tints;
+  int ticks = 0;
+  while (!(glow->flags & EFFECT_FINISHED) && ticks < 100) {
+    render_queue_reset();
+    effect_draw(glow.get());
+    auto commands = queued_records<EffectCommand>(CMD_DRAW_EFFECT);
+    for (const EffectCommand &c : commands) {
+      EXPECT_EQ(c.image, shape);
+      EXPECT_EQ(c.x, 30);
+      EXPECT_EQ(c.y, 40);
+      EXPECT_EQ(c.flags, static_cast<uint32_t>(EFFECT_TINT));
+    }
+    tints.push_back(commands.size());
+    effect_tick(glow.get());
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, GLOW_TICKS);
+  EXPECT_LE(ticks * 20, 300) << "ms at 50 ticks a second";
+  ASSERT_FALSE(tints.empty());
+  EXPECT_EQ(tints.front(), 2u);
+  EXPECT_EQ(tints.back(), 1u);
+  EXPECT_TRUE(std::is_sorted(tints.rbegin(), tints.rend())) << "it only fades";
+  render_queue_reset();
+  effect_draw(glow.get());
+  EXPECT_TRUE(queued_records<EffectCommand>(CMD_DRAW_EFFECT).empty()) << "finished";
 }
 
 TEST_F(EffectTest, UnknownKindMakesNoEffect) {

@@ -161,49 +161,97 @@ TEST_F(Board, EveryEdgeCarriesOneKnobOffsetAndPiecesCopyTheirCells) {
   }
 }
 
-// A piece's centre at (dx, dy) from its cell's centre.
+// Where a dropped piece ends, by where its centre lies.
+enum DropOutcome { SNAPS, FLIES_HOME, STAYS };
+
+// A piece's centre at (dx, dy) from its cell's centre; the neighbour to the
+// right may hold its own piece already.
 struct SnapCase {
   int dx, dy;
-  bool snaps;
+  bool neighbour_placed;
+  DropOutcome outcome;
 };
 
-TEST_F(Board, DropSnapsWithinFivePixelsOfItsOwnCell) {
-  const SnapCase cases[] = {{0, 0, true},  {5, 0, true},   {0, -5, true}, {3, 4, true},
-                            {6, 0, false}, {0, 6, false},  {4, 4, false}, {-4, -4, false}};
+TEST_F(Board, DropSnapsInsideItsOwnCellAndSendsAWrongCellsPieceHome) {
+  // Counting 1-5: cells 44 x 34 at a pitch of 45 x 35, so the own cell spans
+  // dx -22..22, dy -17..17 and the neighbours start one pixel further out.
+  const SnapCase cases[] = {
+      {0, 0, false, SNAPS},         {3, 4, false, SNAPS},         {-5, 0, false, SNAPS},
+      {10, 0, false, SNAPS},        {22, 17, false, SNAPS},       {-22, -17, false, SNAPS},
+      {23, 0, false, FLIES_HOME},   {45, 0, false, FLIES_HOME},   {45, 0, true, FLIES_HOME},
+      {0, 18, false, FLIES_HOME},   {-23, -18, false, FLIES_HOME},
+      {-1000, 0, false, STAYS},     {0, -400, false, STAYS},
+  };
   for (const SnapCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (c.neighbour_placed ? " beside a placed piece" : ""));
     start(0);
+    if (c.neighbour_placed) {
+      Piece *beside = piece_for(4, 2);
+      beside->x = home_x(cell(4, 2));
+      beside->y = home_y(cell(4, 2));
+      ASSERT_EQ(piece_drop(state, beside), 1);
+    }
+    int placed_before = state->placed_count;
     Piece *q = piece_for(3, 2), *target = cell(3, 2);
     q->x = home_x(target) - 1 + c.dx;
     q->y = home_y(target) - 1 + c.dy;
     int x = q->x, y = q->y;
     sounds_played.clear();
-    EXPECT_EQ(piece_drop(state, q), c.snaps ? 1 : 0);
-    if (c.snaps) {
+    EXPECT_EQ(piece_drop(state, q), c.outcome == SNAPS ? 1 : 0);
+    EXPECT_EQ(state->wrong_drops, c.outcome == FLIES_HOME ? 1 : 0);
+    if (c.outcome == SNAPS) {
       EXPECT_EQ(q->x, home_x(target));
       EXPECT_EQ(q->y, home_y(target));
       EXPECT_TRUE(q->flags & PIECE_PLACED);
       EXPECT_TRUE(q->flags & PIECE_FIXED);
       EXPECT_EQ(q->fragment[EDGE_TOP], state->fragments[FRAGMENTS_PIECE_IN][0]);
-      EXPECT_EQ(state->placed_count, 1);
+      EXPECT_EQ(state->placed_count, placed_before + 1);
       ASSERT_EQ(sounds_played.size(), 1u);
       EXPECT_GE(sounds_played[0], SOUND_PIECE_PLACE1);
       EXPECT_LE(sounds_played[0], SOUND_PIECE_PLACE6);
-    } else {
+      continue;
+    }
+    EXPECT_FALSE(q->flags & PIECE_PLACED);
+    EXPECT_EQ(state->placed_count, placed_before);
+    if (c.outcome == STAYS) {
       EXPECT_EQ(q->x, x);
       EXPECT_EQ(q->y, y);
-      EXPECT_FALSE(q->flags & PIECE_PLACED);
-      EXPECT_EQ(state->placed_count, 0);
+      EXPECT_FALSE(q->flags & PIECE_FLYING);
       EXPECT_TRUE(sounds_played.empty());
+      continue;
+    }
+    // Back to its place in the box, with the gentle sound only.
+    EXPECT_EQ(sounds_played, std::vector<int>{SOUND_TRY_AGAIN});
+    EXPECT_TRUE(q->flags & PIECE_FLYING);
+    for (int t = 0; t < 200 && (q->flags & PIECE_FLYING); ++t) tick();
+    EXPECT_EQ(q->x, q->home_x);
+    EXPECT_EQ(q->y, q->home_y);
+    EXPECT_FALSE(q->flags & (PIECE_FLYING | PIECE_FIXED | PIECE_HIDDEN));
+    if (c.neighbour_placed) {
+      EXPECT_EQ(piece_for(4, 2)->x, home_x(cell(4, 2))) << "the placed piece stays";
     }
   }
-  // Exactly on another cell of the same row (the same cell picture): no snap.
+}
+
+TEST_F(Board, RightDropGlowsBrieflyOverThePlacedPiece) {
   start(0);
-  Piece *q = piece_for(3, 2), *other = cell(4, 2);
-  ASSERT_EQ(other->picture, cell(3, 2)->picture);
-  q->x = home_x(other) - 1;
-  q->y = home_y(other) - 1;
-  EXPECT_EQ(piece_drop(state, q), 0);
+  Piece *q = piece_for(1, 1), *target = cell(1, 1);
+  q->x = home_x(target) + 6;
+  q->y = home_y(target) - 4;
+  ASSERT_EQ(piece_drop(state, q), 1);
+  tick();
+  ASSERT_EQ(state->effects->count, 1);
+  Effect *glow = static_cast<Effect *>(state->effects->items[0]);
+  EXPECT_EQ(glow->kind, EFFECT_GLOW);
+  EXPECT_EQ(glow->picture, q->body);
+  EXPECT_EQ(glow->x, q->x);
+  EXPECT_EQ(glow->y, q->y);
+  int lasted = 1;
+  while (state->effects->count > 0 && lasted < 100) {
+    tick();
+    ++lasted;
+  }
+  EXPECT_LE(lasted * 20, 300) << "ms";
 }
 
 TEST_F(Board, PickingSkipsFixedPiecesAndTakesTheTopmost) {

@@ -2,8 +2,11 @@
 // with its answer entry, on the real puzzles of the medium's archive.
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "game/audio/sound.h"
+#include "game/images/font.h"
+#include "tests/base/queued_commands.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
@@ -189,8 +192,10 @@ TEST_F(Cards, PlacingADealtPieceTurnsTheCardsWithABurn) {
   top->y = home_y(c);
   ASSERT_EQ(piece_drop(state, top), 1);
   EXPECT_EQ(state->slots[SLOT_TOP], second);
-  ASSERT_EQ(state->new_effects->count, 1);
-  EXPECT_EQ(static_cast<Effect *>(state->new_effects->items[0])->kind, EFFECT_BURN);
+  // The placed piece's glow, then the burn on the card.
+  ASSERT_EQ(state->new_effects->count, 2);
+  EXPECT_EQ(static_cast<Effect *>(state->new_effects->items[0])->kind, EFFECT_GLOW);
+  EXPECT_EQ(static_cast<Effect *>(state->new_effects->items[1])->kind, EFFECT_BURN);
 }
 
 TEST_F(Cards, OneCardLeftTurnsWithoutAnimation) {
@@ -219,6 +224,15 @@ Button *key(PuzzleState *s, int value) {
 
 class Keypad : public PuzzleEnv {
  protected:
+  // The keypad writes "Try again" with the bitmap font.
+  void SetUp() override {
+    PuzzleEnv::SetUp();
+    ASSERT_EQ(font_load(), 1);
+  }
+  void TearDown() override {
+    font_free();
+    PuzzleEnv::TearDown();
+  }
   void open(int puzzle) {
     start(puzzle);
     deck_turn(state);
@@ -291,12 +305,75 @@ TEST_F(Keypad, WrongAnswerScattersTheDigitsAndBarsTheKeypadUntilTheyAreGone) {
   for (; t < 40 && !(state->answer->flags & ANSWER_BARRED); ++t) tick();
   ASSERT_TRUE(state->answer->flags & ANSWER_BARRED);
   EXPECT_EQ(count_sound(SOUND_INCORRECT_NUMBER), 1);
+  EXPECT_EQ(state->keypad_errors, 1);
+  EXPECT_EQ(state->answer->retry_ticks, RETRY_SHOW_TICKS);
   click(3);
   EXPECT_STREQ(text(), wrong);  // barred
   for (t = 0; t < 40 && (state->answer->flags & ANSWER_BARRED); ++t) tick();
   EXPECT_EQ(state->answer->flags, 0u);
   EXPECT_STREQ(text(), "");
   EXPECT_FALSE(state->slots[SLOT_TOP]->flags & PIECE_OUT);
+}
+
+// The glyphs of one drawn frame, as text without spaces.
+std::string drawn_text() {
+  std::string text;
+  for (const GlyphCommand &g : queued_records<GlyphCommand>(CMD_GLYPH))
+    if (g.character != ' ') text += char(g.character);
+  return text;
+}
+
+TEST_F(Keypad, WrongAnswerShowsTryAgainForOneSecond) {
+  open(1);
+  char wrong[16];
+  snprintf(wrong, sizeof wrong, "%d", state->slots[SLOT_TOP]->answer + 1);
+  type(wrong);
+  click(KEYPAD_SUBMIT);
+  for (int t = 0; t < 40 && !(state->answer->flags & ANSWER_BARRED); ++t) tick();
+  ASSERT_TRUE(state->answer->flags & ANSWER_BARRED);
+  render_queue_reset();
+  deck_draw_cards(state);
+  EXPECT_EQ(drawn_text(), "Tryagain");
+  ticks(RETRY_SHOW_TICKS - 1);
+  render_queue_reset();
+  deck_draw_cards(state);
+  EXPECT_EQ(drawn_text(), "Tryagain");
+  tick();
+  render_queue_reset();
+  deck_draw_cards(state);
+  EXPECT_EQ(drawn_text(), "");
+  // A right answer next time counts no error.
+  char right[16];
+  snprintf(right, sizeof right, "%d", state->slots[SLOT_TOP]->answer);
+  type(right);
+  click(KEYPAD_SUBMIT);
+  ticks(30);
+  EXPECT_EQ(state->keypad_errors, 1);
+}
+
+// A grown piece dropped on a wrong space flies back to where it grew and
+// waits there, visible: it never hides in the pile it has left.
+TEST_F(Keypad, GrownPieceDroppedOnAWrongSpaceWaitsWhereItGrew) {
+  open(1);
+  deck_reveal_top(state);
+  Piece *grown = nullptr;
+  for (int k = 0; k < state->pieces->count; ++k)
+    if ((piece(k)->flags & PIECE_GROWING)) grown = piece(k);
+  ASSERT_NE(grown, nullptr);
+  for (int t = 0; t < 60 && (grown->flags & PIECE_GROWING); ++t) tick();
+  int grew_x = grown->x, grew_y = grown->y;
+  Piece *wrong = cell((grown->target_column + 1) % state->columns, grown->target_row);
+  grown->x = state->board_x + wrong->x + 1;
+  grown->y = state->board_y + wrong->y + 1;
+  sounds_played.clear();
+  EXPECT_EQ(piece_drop(state, grown), 0);
+  EXPECT_EQ(state->wrong_drops, 1);
+  EXPECT_EQ(count_sound(SOUND_TRY_AGAIN), 1);
+  for (int t = 0; t < 200 && (grown->flags & PIECE_FLYING); ++t) tick();
+  EXPECT_EQ(grown->x, grew_x);
+  EXPECT_EQ(grown->y, grew_y);
+  EXPECT_FALSE(grown->flags & (PIECE_HIDDEN | PIECE_FIXED | PIECE_WAITING));
+  EXPECT_TRUE(grown->flags & PIECE_OUT);
 }
 
 TEST_F(Keypad, CorrectAnswerRevealsThePieceAndBlanksTheCardsFor15Ticks) {

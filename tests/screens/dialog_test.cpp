@@ -7,6 +7,8 @@
 
 #include "game/base/list.h"
 #include "game/effects/effect.h"
+#include "game/images/font.h"
+#include "game/images/image.h"
 #include "game/records/prefs.h"
 #include "game/screens/score.h"
 #include "game/screens/splash.h"
@@ -206,49 +208,56 @@ TEST_F(DialogTest, ConfirmingTheNameStoresItAndContinuesByMode) {
 }
 
 TEST_F(DialogTest, CompletionLayout) {
+  // The text, the time taken, the master line for a Master's rank, then OK.
   struct Case {
     int rank;
     const char *text;
-    int ok_y;
+    int seconds;
+    const char *took;
+    int took_y, ok_y;
     bool master;
   } cases[] = {
-      {-1, "You have completed the Time puzzle.", 340, false},
-      {0, "You have completed the Time puzzle.", 355, true},
-      {3, "You have completed the Time puzzle.", 355, true},
-      {-1, "", 325, false},
-      {2, "", 340, true},
+      {-1, "You have completed the Time puzzle.", 252, "You took 4:12", 330, 360, false},
+      {0, "You have completed the Time puzzle.", 200, "You took 3:20", 330, 380, true},
+      {3, "You have completed the Time puzzle.", 5999, "You took 99:59", 330, 380, true},
+      {-1, "", 7, "You took 0:07", 310, 340, false},
+      {2, "", 60, "You took 1:00", 310, 360, true},
   };
   for (const Case &c : cases) {
-    dialog_show_completion(c.rank, c.text, 10);
+    SCOPED_TRACE(testing::Message() << c.rank << " '" << c.text << "'");
+    dialog_show_completion(c.rank, c.text, 10, c.seconds);
     EXPECT_STREQ(dialog_message(), "Congratulations");
     ASSERT_NE(dialog_info_text(0), nullptr);
     EXPECT_STREQ(dialog_info_text(0), c.text);
     EXPECT_EQ(dialog_info_y(0), 310);
+    ASSERT_NE(dialog_info_text(1), nullptr);
+    EXPECT_STREQ(dialog_info_text(1), c.took);
+    EXPECT_EQ(dialog_info_y(1), c.took_y);
     if (c.master) {
-      ASSERT_NE(dialog_info_text(1), nullptr);
-      EXPECT_STREQ(dialog_info_text(1), "You have achieved a Master's score!");
-      EXPECT_EQ(dialog_info_y(1), 330);
+      ASSERT_NE(dialog_info_text(2), nullptr);
+      EXPECT_STREQ(dialog_info_text(2), "You have achieved a Master's score!");
+      EXPECT_EQ(dialog_info_y(2), c.took_y + 20);
     } else {
-      EXPECT_EQ(dialog_info_text(1), nullptr);
+      EXPECT_EQ(dialog_info_text(2), nullptr);
     }
     ASSERT_EQ(dialog_button_count(), 1);
-    EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.rank << " '" << c.text << "'";
+    EXPECT_EQ(dialog_button(0)->y, c.ok_y);
   }
   // The OK button is centred by the Yes picture's width (the same size here).
   dialog_ask_exit();
   int yes_width = dialog_button(0)->width;
-  dialog_show_completion(0, "x", 0);
+  dialog_show_completion(0, "x", 0, 252);
   EXPECT_EQ(dialog_button(0)->x, (800 - yes_width) / 2);
 }
 
 TEST_F(DialogTest, ConfettiFallsOnlyForAMasterRank) {
   srand(1);
-  dialog_show_completion(-1, "text", 0);
+  dialog_show_completion(-1, "text", 0, 252);
   dialog_enter();
   for (int i = 0; i < 200; ++i) tick();
   EXPECT_EQ(dialog_confetti_count(), 0);
 
-  dialog_show_completion(1, "text", 0);
+  dialog_show_completion(1, "text", 0, 252);
   dialog_enter();
   int most = 0;
   for (int i = 0; i < 2000; ++i) {
@@ -267,7 +276,7 @@ TEST_F(DialogTest, ConfettiFallsOnlyForAMasterRank) {
 // The play screen enters the game at completion; OK must not enter it again.
 TEST_F(DialogTest, CompletionOkOnlyShowsTheTable) {
   session_set_player_name(game_session, "Mia");
-  dialog_show_completion(0, "You have completed the Factors puzzle.", 8);
+  dialog_show_completion(0, "You have completed the Factors puzzle.", 8, 252);
   enter_and_settle();
   screen_request(SCREEN_DIALOG);
   tick({SDLK_RETURN});
@@ -282,9 +291,9 @@ TEST_F(DialogTest, NoticeLineGoesBelowTheOthersAndMovesTheButtons) {
   struct Case {
     int rank;
     int notice_line, notice_y, ok_y;
-  } cases[] = {{-1, 1, 330, 360}, {0, 2, 350, 375}};
+  } cases[] = {{-1, 2, 350, 380}, {0, 3, 370, 400}};
   for (const Case &c : cases) {
-    dialog_show_completion(c.rank, "You have completed the Time puzzle.", 10);
+    dialog_show_completion(c.rank, "You have completed the Time puzzle.", 10, 252);
     dialog_add_notice("Your scores could not be saved: Read-only file system");
     EXPECT_STREQ(dialog_info_text(c.notice_line), "Your scores could not be saved: Read-only file system");
     EXPECT_EQ(dialog_info_y(c.notice_line), c.notice_y);
@@ -301,6 +310,57 @@ TEST_F(DialogTest, ExitQuestionDuringAGameQuitsOnYes) {
   tick({SDLK_y});
   EXPECT_TRUE(game_session->flags.load() & SESSION_QUIT);
   EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
+}
+
+// Fills drawn in one frame of the name entry: the box (280 wide) and the
+// caret (2 wide).
+std::vector<FillCommand> fills_of_width(int width) {
+  std::vector<FillCommand> found;
+  for (const FillCommand &f : queued_records<FillCommand>(CMD_FILL))
+    if (f.w == width) found.push_back(f);
+  return found;
+}
+
+TEST_F(DialogTest, NameEntryShowsItsBoxAtOnceWithABlinkingCaretAfterTheName) {
+  session_set_player_name(game_session, "Ann");
+  dialog_ask_name(DIALOG_NAME_TITLE);
+  enter_and_settle();
+  std::vector<bool> caret_shown;
+  for (int t = 0; t < 100; ++t) {
+    render_queue_reset();
+    dialog_draw();
+    ASSERT_EQ(fills_of_width(280).size(), 1u) << "the box, tick " << t;
+    std::vector<FillCommand> caret = fills_of_width(2);
+    caret_shown.push_back(!caret.empty());
+    if (t == 0) {
+      ASSERT_EQ(caret.size(), 1u);
+      int width = 0;
+      text_measure("Ann", &width, nullptr, nullptr);
+      EXPECT_EQ(caret[0].x, (800 - width) / 2 + width + 1) << "right after the name";
+      ASSERT_EQ(queued_records<FillCommand>(CMD_FRAME).size(), 1u) << "the box's rim";
+    }
+    tick();
+  }
+  // Shown from the start, then on and off by half seconds (25 ticks).
+  EXPECT_TRUE(caret_shown[0]);
+  std::vector<int> switches;
+  for (int t = 1; t < 100; ++t)
+    if (caret_shown[size_t(t)] != caret_shown[size_t(t - 1)]) switches.push_back(t);
+  ASSERT_GE(switches.size(), 3u);
+  for (size_t k = 1; k < switches.size(); ++k) EXPECT_EQ(switches[k] - switches[k - 1], 25);
+}
+
+TEST_F(DialogTest, CompletionShowsTheLargeStarOnlyForAMastersTime) {
+  for (int rank : {-1, 0}) {
+    dialog_show_completion(rank, "text", 0, 100);
+    enter_and_settle();
+    render_queue_reset();
+    dialog_draw();
+    int stars = 0;
+    for (const DrawCommand &d : queued_records<DrawCommand>(CMD_DRAW))
+      if (d.image && d.image->width >= 48 && d.image->height >= 48) ++stars;
+    EXPECT_EQ(stars, rank >= 0 ? 1 : 0) << rank;
+  }
 }
 
 TEST_F(DialogTest, RedrawDimsThePreviousScreenOnce) {

@@ -1,11 +1,15 @@
 // The score screen: the reveal's timeline with and without log entries, the
-// skip, the way back, and where the preview flies.
+// skip, the way back and its line, where the preview flies, and the mark on
+// a completion's new line.
 #include "game/screens/score.h"
+
+#include <cstring>
 
 #include "game/base/list.h"
 #include "game/images/font.h"
 #include "game/images/image.h"
 #include "game/puzzle/puzzle_table.h"
+#include "game/records/scores.h"
 #include "game/screens/title.h"
 #include "tests/base/queued_commands.h"
 #include "tests/screens/screen_env.h"
@@ -168,6 +172,52 @@ TEST_F(ScoreTest, ClickShowsEverythingThenTheNextFliesBack) {
   EXPECT_GE(ticks, 20);
   EXPECT_TRUE(score_preview_arrived());
   EXPECT_EQ(queued_records<DrawCommand>(CMD_DRAW)[0].x, 400);
+}
+
+// A table opened by a completion marks the child's own new line (the newest,
+// first in the log) behind its text; opened from the title it marks nothing.
+TEST_F(ScoreTest, CompletionMarksTheNewLogLine) {
+  scores_record(PUZZLE, "Ann", 300);
+  scores_record(PUZZLE, "Bo", 200);
+  for (bool completion : {true, false}) {
+    SCOPED_TRACE(completion ? "after a completion" : "from the title");
+    score_screen_setup(PUZZLE);
+    if (completion) score_mark_newest();
+    score_enter();
+    ASSERT_GT(reveal_ticks(), 0);
+    tick();
+    std::vector<FillCommand> bands = queued_records<FillCommand>(CMD_FILL);
+    std::vector<FillCommand> rims = queued_records<FillCommand>(CMD_FRAME);
+    if (!completion) {
+      EXPECT_TRUE(bands.empty());
+      EXPECT_TRUE(rims.empty());
+      continue;
+    }
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(rims.size(), 2u);
+    // The band holds the first log line's glyphs, "Bo", and no other line's.
+    int inside = 0, outside = 0;
+    for (const GlyphCommand &g : queued_records<GlyphCommand>(CMD_GLYPH)) {
+      if (g.x < 520 || g.x > 560 || g.y < 150) continue;
+      bool in = g.y >= bands[0].y && g.y < bands[0].y + bands[0].h;
+      (in ? inside : outside) += 1;
+    }
+    EXPECT_EQ(inside, 2) << "B, o";
+    EXPECT_EQ(outside, 3) << "A, n, n";
+  }
+}
+
+TEST_F(ScoreTest, TheWayBackIsWrittenOnceClicksAreTaken) {
+  open();
+  auto go_on_glyphs = [] {
+    int count = 0;
+    for (const GlyphCommand &g : queued_records<GlyphCommand>(CMD_GLYPH)) count += g.y > 570;
+    return count;
+  };
+  tick();
+  EXPECT_EQ(go_on_glyphs(), 0) << "clicks are not taken yet";
+  ASSERT_GT(reveal_ticks(), 0);
+  EXPECT_EQ(go_on_glyphs(), int(std::strlen("Click to go on"))) << "one glyph per character, spaces too";
 }
 
 TEST_F(ScoreTest, TimesShowAsMinutesAndSeconds) {

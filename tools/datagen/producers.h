@@ -6,7 +6,7 @@
 
 // data/txt/*: the study texts and other hand-written texts.
 void texts_generate(MemberSet &members, const DatagenOptions &options);
-// ogg/*.ogg: the fifteen synthesised sound effects (WAVs beside the sheets).
+// ogg/*.ogg: the sixteen synthesised sound effects (WAVs beside the sheets).
 void sounds_generate(MemberSet &members, const DatagenOptions &options);
 // xpm/puzzle/*: the eleven puzzles' pictures; xpm/title/002-023: list icons and previews.
 void puzzles_generate(MemberSet &members, const DatagenOptions &options);

@@ -231,12 +231,15 @@ CanvasPtr lettering(const std::string &text, double size, Rgb fill, Rgb outline,
   return canvas;
 }
 
-CanvasPtr master_mark() {
-  CanvasPtr canvas = canvas_new(17, 17);
+// A five-pointed yellow star with a brown rim, size pixels square: the
+// Master's mark beside a table row, and large on the finish dialog.
+CanvasPtr master_star(int size) {
+  CanvasPtr canvas = canvas_new(size, size);
   cairo_t *cr = canvas->cr();
+  const double scale = size / 17.0;
   for (int i = 0; i < 10; ++i) {
-    double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 3.4 : 8;
-    double x = 8.5 + r * std::cos(a), y = 9 + r * std::sin(a);
+    double a = -M_PI / 2 + i * M_PI / 5, r = (i % 2 ? 3.4 : 8) * scale;
+    double x = size / 2.0 + r * std::cos(a), y = 9 * scale + r * std::sin(a);
     if (i == 0) cairo_move_to(cr, x, y);
     else cairo_line_to(cr, x, y);
   }
@@ -244,7 +247,7 @@ CanvasPtr master_mark() {
   set_colour(cr, palette::yellow);
   cairo_fill_preserve(cr);
   set_colour(cr, rgb_hex(0x8A5A00));
-  cairo_set_line_width(cr, 1.2);
+  cairo_set_line_width(cr, 1.2 * scale);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
   return canvas;
@@ -437,7 +440,7 @@ void art_screens_generate(MemberSet &members, const DatagenOptions &options) {
   title.add("title/043.xpm", study_transition(), EdgeRule::hard());
   const int credits_files[3] = {44, 45, 46};
   add_states(title, "title/", credits_files, {rgb_hex(0xE26A9B), palette::white, column_matte}, "Credits", 150, 36);
-  title.add("title/047.xpm", master_mark(), EdgeRule::over(title_sky_at(300)));
+  title.add("title/047.xpm", master_star(17), EdgeRule::over(title_sky_at(300)));
   // The Quit button is shown on the blue title and on the light play and
   // study screens: its edges are cut hard rather than blended with either.
   std::vector<CanvasPtr> quit = draw_button_states({palette::red, palette::white, palette::red}, "Quit", 74, 28);
@@ -476,6 +479,7 @@ void art_screens_generate(MemberSet &members, const DatagenOptions &options) {
   add_states(dialog, "dialog/", yes, {rgb_hex(0x4FAE3E), palette::white, dim_matte}, "Yes", 100, 34);
   add_states(dialog, "dialog/", no, {palette::red, palette::white, dim_matte}, "No", 100, 34);
   add_states(dialog, "dialog/", ok, {palette::blue, palette::white, dim_matte}, "OK", 100, 34);
+  dialog.add("dialog/010.xpm", master_star(64), EdgeRule::over(dim_matte));
   dialog.emit(members, options);
 
   PictureSet score("score");

@@ -691,12 +691,36 @@ double piece_figures(const PuzzleLayout &l, const PuzzleContent &c) {
   return px;
 }
 
+namespace {
+
+// A keypad puzzle's piece: the answer, and under it the problem it answers
+// ("5×3", the card's "x" set as a times sign), small and in the second
+// colour, so the child still knows which space it was typed for.
+Picture draw_answer_with_problem(const Piece &piece, double figure_px, Size room, EdgeRule edges) {
+  std::string problem = piece.text;
+  size_t times = problem.find('x');
+  if (times != std::string::npos) problem.replace(times, 1, "\xC3\x97");
+  // The room of these small pieces takes both lines with the answer one
+  // pixel under reading height.
+  const double gap = 2;
+  double answer_px = std::min(figure_px, room.h - PROBLEM_PX - gap);
+  double top = (room.h - answer_px - gap - PROBLEM_PX) / 2;
+  Picture pic = make(room.w, room.h, edges);
+  cairo_t *cr = pic.canvas->cr();
+  number_text(cr, std::to_string(piece.value), answer_px, room.w / 2.0, top + answer_px / 2, colours::text);
+  number_text(cr, problem, PROBLEM_PX, room.w / 2.0, top + answer_px + gap + PROBLEM_PX / 2, colours::divisor);
+  return pic;
+}
+
+}  // namespace
+
 Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figure_px) {
   EdgeRule edges = EdgeRule::over(colours::face);
   Size room = symbol_room(l, piece.kind == PieceKind::clock);
   int text_h = std::min(room.h, int(std::ceil(figure_px)) + 6);
   switch (piece.kind) {
     case PieceKind::number: {
+      if (!piece.text.empty()) return draw_answer_with_problem(piece, figure_px, room, edges);
       Picture pic = make(room.w, text_h, edges);
       number_text(pic.canvas->cr(), std::to_string(piece.value), figure_px, room.w / 2.0, text_h / 2.0, colours::text);
       return pic;

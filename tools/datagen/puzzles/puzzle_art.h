@@ -49,6 +49,8 @@ std::vector<TextOnGround> text_colours();
 // largest a division problem's two lines may be on its small piece.
 constexpr double READ_PX = 13;
 constexpr double DIVISION_PX = 10;
+// The problem a keypad puzzle's grown piece keeps under its answer.
+constexpr double PROBLEM_PX = 10;
 
 using CanvasPtr = std::unique_ptr<Canvas>;
 

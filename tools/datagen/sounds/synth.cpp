@@ -1,4 +1,4 @@
-// Recipes for the fifteen effects. Each one describes its sound in a few
+// Recipes for the sixteen effects. Each one describes its sound in a few
 // musical or physical terms (notes, partials, filtered noise) so that it can
 // be tuned by ear; synth_finish gives them all the same loudness and edges.
 #include "tools/datagen/sounds/synth.h"
@@ -304,9 +304,20 @@ StereoSound render_score_log() {
   return s;
 }
 
+StereoSound render_try_again() {
+  // A soft, low "hm-hm" a child hears as "not there, try again": two round
+  // notes stepping down, slow to start and with hardly any overtones, so it
+  // is gentler than the click and far from a buzzer.
+  StereoSound s = silence(0.5);
+  add_note(s, 0.00, 0.10, 349.23, 0.5, 2, 3.0, 0.03, 0.08, 0.5, 0.0, -0.01, 0.8);  // F4
+  add_note(s, 0.16, 0.14, 293.66, 0.5, 2, 3.0, 0.03, 0.12, 0.5, 0.0, -0.02, 0.8);  // D4
+  synth_finish(s, 0.02, 0.06);
+  return s;
+}
+
 }  // namespace
 
-const SoundRecipe SOUND_RECIPES[15] = {
+const SoundRecipe SOUND_RECIPES[16] = {
     {"board_slide.ogg", render_board_slide},
     {"piece_disappear.ogg", render_piece_disappear},
     {"piece_return.ogg", render_piece_return},
@@ -322,6 +333,7 @@ const SoundRecipe SOUND_RECIPES[15] = {
     {"piece_place5.ogg", render_piece_place5},
     {"piece_place6.ogg", render_piece_place6},
     {"score_log.ogg", render_score_log},
+    {"try_again.ogg", render_try_again},
 };
 
 void synth_finish(StereoSound &sound, double fade_in, double fade_out) {

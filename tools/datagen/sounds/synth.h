@@ -1,4 +1,4 @@
-// The game's fifteen sound effects, synthesised from scratch: every sound is
+// The game's sixteen sound effects, synthesised from scratch: every sound is
 // built from a few sine partials, filtered noise and envelopes, then shaped
 // by one finishing step (trim, fades, level) so that all of them sit at the
 // same level and none of them starts or stops with a click. Fully
@@ -25,8 +25,8 @@ struct SoundRecipe {
   StereoSound (*render)();      // builds the finished sound
 };
 
-// The fifteen effects in the game's id order (board slide first, score log last).
-extern const SoundRecipe SOUND_RECIPES[15];
+// The sixteen effects in the game's id order (board slide first, try again last).
+extern const SoundRecipe SOUND_RECIPES[16];
 
 // Fades in over fade_in seconds and out over fade_out seconds with raised
 // cosines, after dropping a trailing tail quieter than -60 dB of the peak; then
