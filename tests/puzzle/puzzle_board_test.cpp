@@ -180,7 +180,7 @@ TEST_F(Board, DropSnapsInsideItsOwnCellAndSendsAWrongCellsPieceHome) {
       {10, 0, false, SNAPS},        {22, 17, false, SNAPS},       {-22, -17, false, SNAPS},
       {23, 0, false, FLIES_HOME},   {45, 0, false, FLIES_HOME},   {45, 0, true, FLIES_HOME},
       {0, 18, false, FLIES_HOME},   {-23, -18, false, FLIES_HOME},
-      {-1000, 0, false, STAYS},     {0, -400, false, STAYS},
+      {-300, 0, false, STAYS},      {0, -140, false, STAYS},
   };
   for (const SnapCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (c.neighbour_placed ? " beside a placed piece" : ""));

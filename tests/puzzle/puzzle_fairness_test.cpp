@@ -201,7 +201,8 @@ TEST_F(Fairness, RandomPlayCountsEachPieceOnceAndCompletesOnlyAFullBoard) {
           if (Piece *p = loose_piece(); p && !(p->flags & PIECE_FIXED)) {
             p->x = rand() % 700;
             p->y = rand() % 500;
-            EXPECT_EQ(piece_drop(state, p) == 1, bool(p->flags & PIECE_PLACED));
+            int dropped = piece_drop(state, p);
+            EXPECT_EQ(dropped == 1, bool(p->flags & PIECE_PLACED));
             if (p->flags & PIECE_PLACED) EXPECT_TRUE(placed.insert(p).second) << "placed twice";
           }
         } else if (action == 8) {
