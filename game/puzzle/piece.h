@@ -88,6 +88,8 @@ void piece_make(PuzzleState *state, Piece *piece);
 // Knob sizes from the current fragment pictures.
 void piece_knob_sizes(Piece *piece);
 
+// Where a piece sits in the cell on screen: its top-left corner.
+void cell_place(const PuzzleState *state, const Piece *cell, int *x, int *y);
 // The cell at (column, row), or none outside the grid.
 Piece *cell_at(const PuzzleState *state, int column, int row);
 // The topmost piece that is not fixed and whose rectangle holds the point
