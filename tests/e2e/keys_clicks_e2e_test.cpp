@@ -187,4 +187,43 @@ TEST_F(KeysClicksE2E, ADeckPieceIsPulledTakenAndPlacedByTheKeyboardAlone) {
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
 
+// The sound switch: M shows the large sound-off mark for two seconds, then
+// the small one stays; the choice is saved as the last field of the
+// preferences and comes back at the next start, where Ctrl+M switches it on.
+TEST_F(KeysClicksE2E, MSwitchesTheSoundOffWithItsMarkAndTheChoiceIsKept) {
+  // How much of the top-left corner differs from the title with the sound on.
+  e2e::Screenshot on;
+  auto marked = [&](const e2e::Screenshot &shot, int size) { return e2e::changed_pixels(on, shot, 0, 0, size, size); };
+  {
+    e2e::PuzzleRun run(medium);
+    ASSERT_TRUE(run.reach_title()) << run.game().output();
+    on = run.shot("sound_on");
+    run.key("m");
+    e2e::sleep_ms(300);
+    e2e::Screenshot large = run.shot("sound_off_large");
+    EXPECT_GT(marked(large, 56), 600) << "the large mark shows";
+    e2e::sleep_ms(2500);
+    e2e::Screenshot small = run.shot("sound_off_small");
+    EXPECT_GT(marked(small, 30), 150) << "the small mark stays";
+    EXPECT_LT(marked(small, 56), marked(large, 56) / 2) << "and the large one has gone";
+    run.quit_from_title();
+    ASSERT_EQ(run.game().wait_exit(5000), 0);
+  }
+  std::string prefs = e2e::read_file(medium.data("prefs"));
+  ASSERT_GE(prefs.size(), 16u);
+  EXPECT_EQ(prefs.substr(prefs.size() - 4), std::string("\0\0\0\1", 4)) << "sound off is kept";
+  {
+    e2e::PuzzleRun run(medium);
+    ASSERT_TRUE(run.reach_title()) << run.game().output();
+    EXPECT_GT(marked(run.shot("sound_off_restarted"), 30), 150) << "still off after a restart";
+    run.key("ctrl+m");
+    e2e::sleep_ms(300);
+    EXPECT_LT(marked(run.shot("sound_on_again"), 56), 20);
+    run.quit_from_title();
+    ASSERT_EQ(run.game().wait_exit(5000), 0);
+  }
+  prefs = e2e::read_file(medium.data("prefs"));
+  EXPECT_EQ(prefs.substr(prefs.size() - 4), std::string("\0\0\0\0", 4));
+}
+
 }  // namespace
