@@ -8,6 +8,7 @@
 #include "game/base/error_log.h"
 #include "game/base/list.h"
 #include "game/controls/button.h"
+#include "game/controls/sound_mark.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/images/font.h"
@@ -178,6 +179,7 @@ bool captions_step() {
 }
 
 void overlays_draw() {
+  sound_mark_draw();
   cursor_draw();
   if (!state.running || !state.list) return;
   int it = list_first();

@@ -5,7 +5,7 @@
 // first 10 ticks jumps to the next caption, and once the last has come up a
 // key or click ends them. The module also owns the per-tick step that watches
 // for the hidden key sequence, and the overlay drawing that follows every
-// screen's own drawing: the mouse cursor, then the captions.
+// screen's own drawing: the sound-off mark, the mouse cursor, then the captions.
 //
 // Set-up order: captions_clear; per caption caption_create, fill it in,
 // captions_add; finally captions_start. Main thread only.
@@ -65,6 +65,6 @@ int captions_clock();
 // toggles developer mode).
 bool captions_step();
 
-// Draw step, under frame_mutex, after the screen's draw handler: the mouse
-// cursor, then every caption that has come up while captions run.
+// Draw step, under frame_mutex, after the screen's draw handler: the
+// sound-off mark, the mouse cursor, then every caption that has come up while captions run.
 void overlays_draw();

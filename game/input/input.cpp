@@ -61,6 +61,7 @@ struct InputState {
   int y = -1;
   int sequence_index = 0;
   int sequence_timeout = 0;
+  bool text_entry = false;  // the name entry takes letter keys
 };
 
 InputState input;
@@ -193,6 +194,12 @@ int screen_mode_key_taken() {
   return 1;
 }
 
+int key_take(int key) {
+  if (!key_pressed(key)) return 0;
+  input.previous[key] = input.current[key];
+  return 1;
+}
+
 int mouse_clicked(int button) {
   if (!valid_button(button)) return 0;
   unsigned bit = 1u << (button - 1);
@@ -207,6 +214,9 @@ int mouse_down(int button) {
 int key_char(int key) {
   return valid_key(key) ? input.chars[key] : 0;
 }
+
+void input_set_text_entry(bool on) { input.text_entry = on; }
+bool input_text_entry() { return input.text_entry; }
 
 int key_count() {
   return input.count;

@@ -45,9 +45,13 @@ void input_poll();
 constexpr int KEY_RETURN = 13;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_A = 97;
+constexpr int KEY_B = 98;
 constexpr int KEY_C = 99;
 constexpr int KEY_D = 100;
+constexpr int KEY_F = 102;
+constexpr int KEY_M = 109;
 constexpr int KEY_N = 110;
+constexpr int KEY_S = 115;
 constexpr int KEY_W = 119;
 constexpr int KEY_Y = 121;
 constexpr int KEY_KP_0 = 256;  // the numeric keypad's digits 0 to 9 follow in order
@@ -67,10 +71,17 @@ int ctrl_down();             // either Ctrl key held
 // out of the snapshot, so no screen sees it as a key press. Run right after
 // input_poll.
 int screen_mode_key_taken();
+// 1 when the key was pressed in this tick; the press is then taken out of
+// the snapshot, so the handlers that run later do not see it.
+int key_take(int key);
 int mouse_clicked(int button);  // 1 when held now and not at the previous poll
 int mouse_down(int button);     // non-zero while held
 // The character a key types in the name entry, or 0 when it types nothing.
 int key_char(int key);
+// Whether the screen shown takes letter keys as text (the name entry sets
+// it when it comes up), so that letters do nothing else there.
+void input_set_text_entry(bool on);
+bool input_text_entry();
 // The number of key codes the device reports (0 before input_init).
 int key_count();
 

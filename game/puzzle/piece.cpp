@@ -22,12 +22,6 @@ void take_fragments(Piece *piece, Image *const *set) {
   piece_knob_sizes(piece);
 }
 
-// Where a piece sits in its cell on screen.
-void cell_place(const PuzzleState *state, const Piece *cell, int *x, int *y) {
-  *x = state->board_x + cell->x + 1;
-  *y = state->board_y + cell->y + 1;
-}
-
 Piece *target_cell(const PuzzleState *state, const Piece *piece) {
   Piece *cell = cell_at(state, piece->target_column, piece->target_row);
   if (!cell) error_log_write("Error: Piece has no target!\n");
@@ -136,6 +130,11 @@ void vanish_step(Piece *p) {
 }
 
 }  // namespace
+
+void cell_place(const PuzzleState *state, const Piece *cell, int *x, int *y) {
+  *x = state->board_x + cell->x + 1;
+  *y = state->board_y + cell->y + 1;
+}
 
 Piece *piece_new() {
   Piece *piece = new (std::nothrow) Piece();

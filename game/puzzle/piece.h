@@ -89,6 +89,8 @@ void piece_make(PuzzleState *state, Piece *piece);
 // Knob sizes from the current fragment pictures.
 void piece_knob_sizes(Piece *piece);
 
+// Where a piece sits in the cell on screen: its top-left corner.
+void cell_place(const PuzzleState *state, const Piece *cell, int *x, int *y);
 // The cell at (column, row), or none outside the grid.
 Piece *cell_at(const PuzzleState *state, int column, int row);
 // The first cell whose rectangle on screen holds the point (edges included),

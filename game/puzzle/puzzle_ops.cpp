@@ -245,13 +245,13 @@ void queue_hints(const Hint (&hints)[N]) {
 constexpr const char *MANY_PIECES = "Many pieces have numbers that could answer more than one problem.";
 constexpr const char *SOME_PIECES = "Some pieces have numbers that could answer more than one problem.";
 constexpr const char *SHAPES = "You can use the pieces' shapes to determine their correct positions.";
-constexpr const char *NEXT_PIECE = "Click the button to show the next piece.";
-constexpr const char *DRAG_PIECE = "Drag the piece to its position on the board.";
+constexpr const char *NEXT_PIECE = "Click the button (or press Space) to show the next piece.";
+constexpr const char *DRAG_PIECE = "Drag or click the piece to its position on the board.\nKeys: Tab to it, Enter, the arrows, Enter.";
 
 void hints_counting_15() {
   static constexpr Hint H[] = {
       {"Complete the puzzle by adding 1-5 to itself 10 times.", 14, 318, 0, 1, {{68, 323, 100, 354}}},
-      {"Drag each piece to its position on the board.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
+      {"Drag or click each piece to its position on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
       {MANY_PIECES, RIGHT_ALIGNED, 473, 150, 0, {}},
       {SHAPES, RIGHT_ALIGNED, 498, 150, 0, {}},
   };
@@ -261,7 +261,7 @@ void hints_counting_15() {
 void hints_counting_610() {
   static constexpr Hint H[] = {
       {"Complete the puzzle by adding 6-10 to itself 10 times.", 14, 318, 0, 1, {{68, 323, 100, 354}}},
-      {"Drag each piece to its place on the board.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
+      {"Drag or click each piece to its place on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
       {MANY_PIECES, RIGHT_ALIGNED, 473, 150, 0, {}},
       {SHAPES, RIGHT_ALIGNED, 498, 150, 0, {}},
   };
@@ -270,7 +270,7 @@ void hints_counting_610() {
 
 void hints_keypad() {
   static constexpr Hint H[] = {
-      {"Click the button to show the next problem.", 28, 340, 0, 1, {{256, 345, 274, 362}}},
+      {"Click the button (or press Space) to show the next problem.", 28, 340, 0, 1, {{256, 345, 274, 362}}},
       {"Enter your answer on the keypad.", 489, 468, 75, 1, {{487, 465, 460, 475}}},
       {"A correct answer reveals the piece.", 389, 363, 150, 1, {{387, 355, 350, 373}}},
       {DRAG_PIECE, 491, 323, 225, 1, {{507, 307, 496, 283}}},

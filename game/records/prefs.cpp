@@ -23,6 +23,7 @@
 namespace {
 
 bool completed_flag = false;
+bool sound_off = false;
 StoredFile prefs_file = {};  // the preferences as last read
 char save_failure[256];      // why the last save failed; empty after one that worked
 char folder_problem[256];    // why the data folder takes no saves; empty when it does
@@ -153,6 +154,9 @@ const char *data_folder_problem() { return folder_problem[0] ? folder_problem : 
 
 void prefs_set_completed() { completed_flag = true; }
 bool prefs_completed() { return completed_flag; }
+
+void prefs_set_sound_off(bool off) { sound_off = off; }
+bool prefs_sound_off() { return sound_off; }
 
 StoredState stored_reader_open(StoredReader *reader, const char *path) {
   *reader = StoredReader{};
@@ -331,15 +335,18 @@ int prefs_read_file(const char *path, char **player_name) {
   stored_file_set(&prefs_file, path, state);
   if (state != STORED_READ) return -1;
 
-  uint32_t marker, flag = 0;
+  uint32_t marker, flag = 0, muted = 0;
   char *name = nullptr;
   stored_read_u32(&reader, &marker);  // the format marker is not checked
   // A length that does not fit in the file leaves no name and, as the file
-  // cannot be trusted after it, no completed flag either.
-  if (stored_read_name(&reader, &name)) stored_read_u32(&reader, &flag);
+  // cannot be trusted after it, no completed flag either. The sound field came
+  // later: files written before it end after the flag and mean sound on.
+  if (stored_read_name(&reader, &name) && stored_read_u32(&reader, &flag) && reader.remaining > 0)
+    stored_read_u32(&reader, &muted);
   stored_file_set(&prefs_file, path, stored_reader_close(&reader));
 
   completed_flag = flag != 0;
+  sound_off = muted != 0;
   if (name && player_name)
     *player_name = name;
   else
@@ -360,6 +367,7 @@ int prefs_write_file(const char *path, const char *player_name) {
   append_u32(buffer, uint32_t(length), &ok);
   if (length > 0 && buffer_add(buffer, scrambled, length) < 0) ok = false;
   append_u32(buffer, completed_flag ? 1 : 0, &ok);
+  append_u32(buffer, sound_off ? 1 : 0, &ok);
 
   int result = -1;
   int count = 0;

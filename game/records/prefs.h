@@ -2,8 +2,10 @@
 // folder, a bounded reader for the stored integers and names, and the save that
 // replaces a file whole so that it is never left half-written.
 //
-// The file "prefs" in the data folder remembers the last player's name and
-// whether any puzzle was ever completed. Start-up reads it once after the
+// The file "prefs" in the data folder remembers the last player's name,
+// whether any puzzle was ever completed and whether the sound is off. The
+// sound field trails the others, so a file without it still reads (sound on)
+// and a reader that stops after the completed flag still reads a new file. Start-up reads it once after the
 // session exists; the normal quit writes it once after the main loop. Main
 // thread only.
 #pragma once
@@ -45,6 +47,9 @@ int prefs_write_file(const char *path, const char *player_name);
 // otherwise changed only by reading a file.
 void prefs_set_completed();
 bool prefs_completed();
+// The sound switch (M): off at start-up unless the file says so.
+void prefs_set_sound_off(bool off);
+bool prefs_sound_off();
 
 // Characters a player name may have: what the name entry holds, and where
 // every name read from a file is cut.

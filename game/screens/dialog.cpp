@@ -11,6 +11,7 @@
 #include "game/base/list.h"
 #include "game/base/text.h"
 #include "game/controls/button.h"
+#include "game/controls/focus.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -83,6 +84,7 @@ struct DialogState {
   uint32_t flags;
   PtrList *buttons;  // Button, owned
   Button *hovered;
+  Button *focused;  // the button Enter presses: No where the question has one, else OK
   std::vector<Button *> bindings;  // by key code; a bound key presses its button
   char typed[NAME_MAX_CHARS + 1];
   int typed_length;
@@ -128,6 +130,7 @@ void reset(const char *message) {
   memset(dialog.typed, 0, sizeof dialog.typed);
   dialog.typed_length = 0;
   dialog.hovered = nullptr;
+  dialog.focused = nullptr;
   text_copy(&dialog.message, message);
   int width = 0, height = 0, top = 0;
   text_measure(dialog.message, &width, &height, &top);
@@ -149,13 +152,17 @@ void add_yes_no(ButtonAction yes, ButtonAction no) {
   int wy = yes_width();
   int left = center_x(2 * wy + 10);
   bind_key(KEY_Y, add_button(PIC_YES, left, 290, yes));
-  bind_key(KEY_N, add_button(PIC_NO, left + wy + 10, 290, no));
+  Button *no_button = add_button(PIC_NO, left + wy + 10, 290, no);
+  bind_key(KEY_N, no_button);
+  bind_key(KEY_ESCAPE, no_button);
+  dialog.focused = no_button;
 }
 
 void add_ok(int y, ButtonAction action) {
   Button *ok = add_button(PIC_OK, center_x(yes_width()), y, action);
   bind_key(KEY_RETURN, ok);
   bind_key(KEY_KP_ENTER, ok);
+  dialog.focused = ok;
 }
 
 void exit_yes(Button *, void *, int) {
@@ -252,6 +259,16 @@ void draw_name_entry() {
   render_queue_add(CMD_FILL, &caret);
 }
 
+// Tab, Shift+Tab and the arrow keys move the focus along the buttons; Enter
+// presses the focused one.
+void use_focus() {
+  if (int step = focus_key_step(true)) dialog.focused = focus_step_buttons(dialog.buttons, dialog.focused, step);
+  if (dialog.focused && (key_pressed(KEY_RETURN) || key_pressed(KEY_KP_ENTER))) {
+    button_press(dialog.focused);
+    button_flash(dialog.focused);
+  }
+}
+
 void run_confetti() {
   if (!dialog.confetti) return;
   if (rand() % 5 == 0) {
@@ -314,6 +331,7 @@ void dialog_enter() {
   dialog.hovered = nullptr;
   dialog.caret_ticks = 0;
   if (dialog.confetti) list_clear(dialog.confetti);
+  input_set_text_entry(dialog.flags & FLAG_NAME_ENTRY);
 }
 
 void dialog_input() {
@@ -324,6 +342,7 @@ void dialog_input() {
       type_name();
       dialog.caret_ticks += 1;
     }
+    use_focus();
     press_bound_key();
   }
   if (dialog.flags & FLAG_CONFETTI) run_confetti();
@@ -341,6 +360,7 @@ void dialog_draw() {
   if (!dialog_moving()) {
     it = list_first();
     while (Button *button = static_cast<Button *>(list_next(dialog.buttons, &it))) button_draw(button);
+    focus_ring_button(dialog.focused);
     if (dialog.flags & FLAG_NAME_ENTRY) draw_name_entry();
     Image *star = dialog.pictures[PIC_STAR];
     if ((dialog.flags & FLAG_STAR) && star) image_draw(star, center_x(star->width), STAR_Y, true);

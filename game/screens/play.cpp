@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
@@ -11,6 +12,8 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/captions.h"
+#include "game/controls/focus.h"
+#include "game/controls/pointer_gesture.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -18,6 +21,7 @@
 #include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
+#include "game/puzzle/deck.h"
 #include "game/puzzle/piece.h"
 #include "game/puzzle/puzzle_state.h"
 #include "game/records/history.h"
@@ -39,6 +43,9 @@ enum : uint32_t {
   FLAG_NO_PUZZLE = 0x20,    // the puzzle could not be loaded: the screen only waits to leave
   FLAG_HANDED_OVER = 0x40,  // the completion dialog is set up
   FLAG_ASKING = 0x80,       // grab the board as it stands, pieces and all, then ask about returning
+  FLAG_CARRIED = 0x100,     // picked up by a click: follows the pointer until the next press
+  FLAG_AWAIT_RELEASE = 0x200,  // the press that put a carried piece down is still held
+  FLAG_CLICK_PICK = 0x400,  // the drag began with the press, so letting go soon picks the piece up
 };
 
 // Highlight pulse of the piece under the pointer.
@@ -51,6 +58,11 @@ struct PlayState {
   Piece *hovered_piece;
   Piece *last_grabbed;
   int grab_dx, grab_dy;  // piece position minus pointer position at the grab
+  int pick_x, pick_y;    // where the held piece lay when it was grabbed
+  PointerGesture gesture;
+  const void *focused;   // the piece, card or button Enter acts on; none
+  Piece *key_held;       // the piece the arrow keys move over the board
+  Piece *key_cell;       // the cell it is over
   Button *hovered_button;
 };
 
@@ -103,13 +115,55 @@ void let_go_of_lost_piece() {
   play.flags &= ~FLAG_DRAGGING;
 }
 
+// Taking a piece in hand, by mouse or keys: it comes to the front, the clock
+// may start, and in most puzzles the piece taken before goes home.
+void grab(Piece *piece) {
+  PuzzleState *state = puzzle();
+  play.pick_x = piece->x;
+  play.pick_y = piece->y;
+  piece_to_front(piece);
+  piece->flags |= PIECE_TOUCHED;
+  if (play.last_grabbed && play.last_grabbed != piece && !(state->kind & KIND_NO_RETURN))
+    piece_send_home(play.last_grabbed, HOME_SPEED_GRAB);
+  play.last_grabbed = piece;
+}
+
+// A carried piece: it follows the pointer, the next press puts it down with
+// the ordinary drop rule, and Escape puts it back where it was picked up.
+int carry_piece(Piece *piece, int mx, int my) {
+  if (piece->flags & (PIECE_FIXED | PIECE_FLYING | PIECE_HIDDEN)) {
+    // The game took it (sent back into the deck, say): the hand is empty again.
+    play.flags &= ~FLAG_CARRIED;
+    return CURSOR_NORMAL;
+  }
+  if (key_take(KEY_ESCAPE)) {
+    piece->x = play.pick_x;
+    piece->y = play.pick_y;
+    play.flags &= ~FLAG_CARRIED;
+    return CURSOR_OPEN_HAND;
+  }
+  piece->x = mx + play.grab_dx;
+  piece->y = my + play.grab_dy;
+  if (!mouse_clicked(1) || captions_running()) return CURSOR_CLOSED_HAND;
+  piece_drop(puzzle(), piece);
+  play.flags = (play.flags & ~FLAG_CARRIED) | FLAG_AWAIT_RELEASE;
+  return CURSOR_OPEN_HAND;
+}
+
 // Picking up, dragging and dropping with the left button. The pointer's
-// cursor: 0 over nothing, 1 over a piece, 2 while dragging.
+// cursor: 0 over nothing, 1 over a piece, 2 while dragging or carrying. A
+// press on a piece that is let go without moving the pointer further than a
+// click may picks the piece up instead of dropping it (carry_piece).
 int move_pieces() {
   PuzzleState *state = puzzle();
   let_go_of_lost_piece();
   int mx = mouse_x(), my = mouse_y();
   bool held = mouse_down(1);
+  if (play.flags & FLAG_CARRIED) return carry_piece(play.hovered_piece, mx, my);
+  if (play.flags & FLAG_AWAIT_RELEASE) {
+    if (held) return CURSOR_OPEN_HAND;
+    play.flags &= ~FLAG_AWAIT_RELEASE;
+  }
   if (!held || !play.hovered_piece) {
     Piece *under = piece_at(state, mx, my);
     if (under != play.hovered_piece) {
@@ -121,23 +175,209 @@ int move_pieces() {
   }
   Piece *piece = play.hovered_piece;
   if (!held || captions_running()) {
-    if (play.flags & FLAG_DRAGGING) piece_drop(state, piece);
-    play.flags &= ~FLAG_DRAGGING;
+    if (play.flags & FLAG_DRAGGING) {
+      if ((play.flags & FLAG_CLICK_PICK) && gesture_is_click(&play.gesture) && !captions_running()) {
+        play.flags = (play.flags & ~(FLAG_DRAGGING | FLAG_CLICK_PICK)) | FLAG_CARRIED;
+        return carry_piece(piece, mx, my);
+      }
+      piece_drop(state, piece);
+    }
+    play.flags &= ~(FLAG_DRAGGING | FLAG_CLICK_PICK);
     return CURSOR_OPEN_HAND;
   }
   if (!(play.flags & FLAG_DRAGGING)) {
     play.flags |= FLAG_DRAGGING;
+    // Only a press that came down on the piece may become a click pick; one
+    // that began elsewhere (on the deck's card, say) and slid onto it drags.
+    if (mouse_clicked(1)) play.flags |= FLAG_CLICK_PICK;
+    gesture_begin(&play.gesture, mx, my);
     play.grab_dx = piece->x - mx;
     play.grab_dy = piece->y - my;
-    piece_to_front(piece);
-    piece->flags |= PIECE_TOUCHED;
-    if (play.last_grabbed && play.last_grabbed != piece && !(state->kind & KIND_NO_RETURN))
-      piece_send_home(play.last_grabbed, HOME_SPEED_GRAB);
-    play.last_grabbed = piece;
+    grab(piece);
   }
+  gesture_track(&play.gesture, mx, my);
   piece->x = mx + play.grab_dx;
   piece->y = my + play.grab_dy;
   return CURSOR_CLOSED_HAND;
+}
+
+// Keyboard play. Tab and Shift+Tab visit what can be taken now: the loose
+// pieces, then the top card while its piece can be pulled, then the puzzle's
+// buttons in their own order. Enter takes the focused piece, pulls the
+// card's piece or presses the button. A piece taken by keys moves over the
+// board cell by cell with the arrow keys; Enter drops it exactly on the
+// cell's place (the ordinary drop rule decides), Escape puts it back.
+enum : int { GROUP_PIECES = 0, GROUP_CARD = 1, GROUP_BUTTONS = 2 };
+
+struct PlayTarget {
+  FocusTarget area;
+  const void *item;
+};
+
+bool loose(const Piece *piece) {
+  return !(piece->flags & (PIECE_FIXED | PIECE_PLACED | PIECE_HIDDEN | PIECE_FLYING | PIECE_GROWING));
+}
+
+// What can take the focus now, in the order Tab visits it.
+std::vector<PlayTarget> focus_targets() {
+  PuzzleState *state = puzzle();
+  std::vector<PlayTarget> targets;
+  int it = list_first();
+  while (const Piece *piece = static_cast<const Piece *>(list_next(state->pieces, &it)))
+    if (loose(piece)) targets.push_back({{piece->x, piece->y, piece->width, piece->height, GROUP_PIECES}, piece});
+  bool pullable = (state->kind & KIND_DECK) && !(state->kind & KIND_DECK_TEXT) &&
+                  !(state->state & (PUZZLE_TURNING | PUZZLE_UNOPENED)) && state->slots[SLOT_TOP] && state->card;
+  if (pullable && targets.empty())
+    targets.push_back({{state->slot_x[SLOT_TOP], state->slot_y[SLOT_TOP], state->card->width, state->card->height,
+                        GROUP_CARD},
+                       state->card});
+  int group = GROUP_BUTTONS;
+  it = list_first();
+  while (const Button *button = static_cast<const Button *>(list_next(state->buttons, &it)))
+    targets.push_back({{button->x, button->y, button->width, button->height, group++}, button});
+  std::vector<FocusTarget> areas;
+  for (const PlayTarget &t : targets) areas.push_back(t.area);
+  std::vector<int> order(targets.size());
+  focus_order(areas.data(), int(areas.size()), order.data());
+  std::vector<PlayTarget> ordered;
+  for (int i : order) ordered.push_back(targets[size_t(i)]);
+  return ordered;
+}
+
+int find_target(const std::vector<PlayTarget> &targets, const void *item) {
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].item == item) return int(i);
+  return -1;
+}
+
+bool cell_filled(const Piece *cell) {
+  int it = list_first();
+  while (const Piece *p = static_cast<const Piece *>(list_next(puzzle()->pieces, &it)))
+    if ((p->flags & PIECE_PLACED) && p->target_column == cell->column && p->target_row == cell->row) return true;
+  return false;
+}
+
+// The empty cell nearest the piece's home, or none.
+Piece *start_cell(const Piece *piece) {
+  PuzzleState *state = puzzle();
+  Piece *best = nullptr;
+  long best_distance = 0;
+  int it = list_first();
+  while (Piece *cell = static_cast<Piece *>(list_next(state->cells, &it))) {
+    if (cell_filled(cell)) continue;
+    long dx = (state->board_x + cell->x + cell->width / 2) - (piece->home_x + piece->width / 2);
+    long dy = (state->board_y + cell->y + cell->height / 2) - (piece->home_y + piece->height / 2);
+    long distance = dx * dx + dy * dy;
+    if (!best || distance < best_distance) {
+      best = cell;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+void put_over_cell(Piece *piece, Piece *cell) {
+  play.key_cell = cell;
+  if (cell) cell_place(puzzle(), cell, &piece->x, &piece->y);
+}
+
+bool enter_taken() {
+  bool taken = key_take(KEY_RETURN);
+  return key_take(KEY_KP_ENTER) || taken;
+}
+
+void hold_by_keys() {
+  PuzzleState *state = puzzle();
+  Piece *piece = play.key_held;
+  if (piece->flags & (PIECE_FIXED | PIECE_FLYING | PIECE_HIDDEN)) {
+    play.key_held = nullptr;  // the game took it back (into the deck, say)
+    return;
+  }
+  if (key_take(KEY_ESCAPE)) {
+    piece->x = play.pick_x;
+    piece->y = play.pick_y;
+    play.key_held = nullptr;
+    return;
+  }
+  if (play.key_cell) {
+    int column = play.key_cell->column, row = play.key_cell->row;
+    if (key_pressed(KEY_LEFT)) column -= 1;
+    if (key_pressed(KEY_RIGHT)) column += 1;
+    if (key_pressed(KEY_UP)) row -= 1;
+    if (key_pressed(KEY_DOWN)) row += 1;
+    if (Piece *cell = cell_at(state, column, row)) put_over_cell(piece, cell);
+  }
+  if (!enter_taken()) return;
+  put_over_cell(piece, play.key_cell);
+  piece_drop(state, piece);
+  play.key_held = nullptr;
+}
+
+// Digits and Backspace work the keypad: typing leaves the focus, so that
+// Return submits the answer as it always has.
+bool typing_an_answer() {
+  constexpr int BACKSPACE = 8;
+  if (key_pressed(BACKSPACE)) return true;
+  for (int k = 0; k < 10; ++k)
+    if (key_pressed('0' + k) || key_pressed(KEY_KP_0 + k)) return true;
+  return false;
+}
+
+void take_focused(const PlayTarget &target) {
+  PuzzleState *state = puzzle();
+  if (target.area.group == GROUP_PIECES) {
+    Piece *piece = const_cast<Piece *>(static_cast<const Piece *>(target.item));
+    if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
+    play.hovered_piece = nullptr;
+    grab(piece);
+    play.key_held = piece;
+    put_over_cell(piece, start_cell(piece));
+  } else if (target.area.group == GROUP_CARD) {
+    Piece *pulled = state->slots[SLOT_TOP];
+    if (deck_pull(state, target.area.x + target.area.w / 2, target.area.y + target.area.h / 2)) play.focused = pulled;
+  } else {
+    Button *button = const_cast<Button *>(static_cast<const Button *>(target.item));
+    button_press(button);
+    button_flash(button);
+  }
+}
+
+void keyboard_play() {
+  if (captions_running() || (play.flags & (FLAG_DRAGGING | FLAG_CARRIED))) return;
+  if (play.key_held) {
+    hold_by_keys();
+    return;
+  }
+  if (typing_an_answer()) play.focused = nullptr;
+  int step = focus_key_step(false);
+  if (!step && !play.focused) return;
+  std::vector<PlayTarget> targets = focus_targets();
+  int position = find_target(targets, play.focused);
+  if (step) {
+    position = focus_step(position, int(targets.size()), step);
+    play.focused = position < 0 ? nullptr : targets[size_t(position)].item;
+    return;
+  }
+  if (position < 0) {
+    play.focused = nullptr;  // taken or gone meanwhile
+    return;
+  }
+  if (enter_taken()) take_focused(targets[size_t(position)]);
+}
+
+void draw_focus() {
+  PuzzleState *state = puzzle();
+  if (play.key_held && play.key_cell) {
+    const Piece *cell = play.key_cell;
+    focus_ring_draw(state->board_x + cell->x, state->board_y + cell->y, cell->width, cell->height);
+    return;
+  }
+  if (!play.focused || (play.flags & FLAG_COMPLETED)) return;
+  std::vector<PlayTarget> targets = focus_targets();
+  int position = find_target(targets, play.focused);
+  if (position < 0) return;
+  const FocusTarget &area = targets[size_t(position)].area;
+  focus_ring_draw(area.x, area.y, area.w, area.h);
 }
 
 // The puzzle's buttons while no piece is under the pointer; a click beside
@@ -264,10 +504,12 @@ bool play_ask_exit() {
 
 void play_enter() {
   play.flags |= FLAG_REDRAW;
-  play.flags &= ~(FLAG_DRAGGING | FLAG_NO_PUZZLE);
+  play.flags &= ~(FLAG_DRAGGING | FLAG_NO_PUZZLE | FLAG_CARRIED | FLAG_AWAIT_RELEASE | FLAG_CLICK_PICK);
   cursor_select(CURSOR_NORMAL);
   cursor_show(1);
   play.hovered_piece = play.last_grabbed = nullptr;
+  play.key_held = play.key_cell = nullptr;
+  play.focused = nullptr;
   play.grab_dx = play.grab_dy = 0;
   play.hovered_button = nullptr;
   PuzzleState *state = puzzle();
@@ -299,8 +541,11 @@ void play_input() {
     check_hints();
     play.flags &= ~FLAG_HINT_CHECK;
   }
-  cursor_select(move_pieces());
-  if (!play.hovered_piece) use_buttons();
+  keyboard_play();
+  if (!play.key_held) {
+    cursor_select(move_pieces());
+    if (!play.hovered_piece) use_buttons();
+  }
   developer_keys();
   puzzle_tick(puzzle());
   if (puzzle_complete(puzzle()) && !(play.flags & FLAG_HANDED_OVER)) finish();
@@ -317,6 +562,7 @@ void play_draw() {
   }
   puzzle_draw_frame(state);
   outline_target();
+  draw_focus();
   if (game_session->player_name) text_draw(game_session->player_name, 15, 582, BLACK, TEXT_ERASE_NEXT);
   if (play.flags & FLAG_ASKING) {
     // The pieces are drawn on the screen only: the dialog dims this copy.

@@ -8,6 +8,7 @@
 #include "game/audio/sound.h"
 #include "game/base/list.h"
 #include "game/controls/button.h"
+#include "game/controls/focus.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
@@ -15,6 +16,7 @@
 #include "game/images/font.h"
 #include "game/images/image.h"
 #include "game/input/cursor.h"
+#include "game/input/input.h"
 #include "game/puzzle/puzzle_table.h"
 #include "game/screens/title.h"
 #include "game/shell/screen.h"
@@ -57,6 +59,8 @@ struct SplashState {
   uint32_t flags;
   PtrList *buttons;  // Button, owned
   Button *hovered;
+  Button *focused;  // what Enter presses: the lower button at first
+  Button *quit;     // what Escape presses
   int panel_timer;
   int next_screen;  // SCREEN_NONE: the lower button ends the program
 };
@@ -102,22 +106,26 @@ void lower_action(Button *, void *, int) {
     screen_request(splash.next_screen);
 }
 
-void add_button(int picture, int y, ButtonAction action) {
-  if (!splash.buttons) return;
+Button *add_button(int picture, int y, ButtonAction action) {
+  if (!splash.buttons) return nullptr;
   Button *button = button_create();
-  if (!button) return;
+  if (!button) return nullptr;
   button_init(button, splash.pictures[picture], splash.pictures[picture + 1], splash.pictures[picture + 2], nullptr);
   button_set_action(button, action, nullptr, 0);
   button->x = BUTTON_X;
   button->y = y;
-  if (list_append(splash.buttons, button) < 0) button_free(button);
+  if (list_append(splash.buttons, button) < 0) {
+    button_free(button);
+    return nullptr;
+  }
+  return button;
 }
 
 void setup(int lower_picture, int next_screen) {
   if (splash.buttons) list_clear(splash.buttons);
   splash.hovered = nullptr;
-  add_button(PIC_QUIT, QUIT_Y, quit_action);
-  add_button(lower_picture, LOWER_Y, lower_action);
+  splash.quit = add_button(PIC_QUIT, QUIT_Y, quit_action);
+  splash.focused = add_button(lower_picture, LOWER_Y, lower_action);
   splash.next_screen = next_screen;
   splash.panel_timer = PANEL_START;
 }
@@ -155,7 +163,7 @@ int splash_load() {
 void splash_unload() {
   list_free(splash.buttons);
   splash.buttons = nullptr;
-  splash.hovered = nullptr;
+  splash.hovered = splash.focused = splash.quit = nullptr;
   imageset_free(splash.pictures, SPLASH_PICTURE_COUNT);
 }
 
@@ -177,7 +185,17 @@ void splash_input() {
     splash.panel_timer = panel_end();
     splash.flags |= FLAG_BUTTONS_LIVE;
   }
-  if (splash.flags & FLAG_BUTTONS_LIVE) buttons_update(splash.buttons, &splash.hovered, 1);
+  if (!(splash.flags & FLAG_BUTTONS_LIVE)) return;
+  buttons_update(splash.buttons, &splash.hovered, 1);
+  // Enter presses the focused button (Continue at first), Escape Quit.
+  if (int step = focus_key_step(true)) splash.focused = focus_step_buttons(splash.buttons, splash.focused, step);
+  Button *pressed = nullptr;
+  if (key_pressed(KEY_RETURN) || key_pressed(KEY_KP_ENTER)) pressed = splash.focused;
+  if (key_pressed(KEY_ESCAPE)) pressed = splash.quit;
+  if (pressed) {
+    button_press(pressed);
+    button_flash(pressed);
+  }
 }
 
 void splash_draw() {
@@ -193,6 +211,7 @@ void splash_draw() {
   if (splash.flags & FLAG_BUTTONS_LIVE) {
     int it = list_first();
     while (Button *button = static_cast<Button *>(list_next(splash.buttons, &it))) button_draw(button);
+    focus_ring_button(splash.focused);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/captions.h"
+#include "game/controls/focus.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/video.h"
@@ -46,6 +47,7 @@ struct StudyState {
   PtrList *buttons;  // Button, owned
   Button *hovered;
   char *text;        // owned, wrapped
+  Piece *cell;       // the space the keys focus, none before the first arrow
 };
 
 StudyState study;
@@ -89,12 +91,12 @@ void add_caption(const char *text, int x, int y, int start, int x1, int y1, int 
 void show_hints() {
   if (captions_running()) return;
   captions_clear();
-  const char *board_text = "Click spaces on the board to place or remove pieces.";
+  const char *board_text = "Click spaces on the board (or choose one with the arrows and press Enter)\nto place or remove pieces.";
   int width = 0;
   text_measure(board_text, &width, nullptr, nullptr);
   int bottom = puzzle()->board_y + puzzle()->board_height;
   add_caption(board_text, center_x(width), bottom + 30, 0, 378, bottom + 12, 402, bottom - 35);
-  add_caption("Use these buttons to fill or clear the board completely.", 390, 550, 100, 715, 535, 742, 506);
+  add_caption("Use these buttons (or F and C) to fill or clear the board completely.", 390, 550, 100, 715, 535, 742, 506);
   captions_start();
 }
 
@@ -152,6 +154,7 @@ void study_enter() {
   cursor_select(CURSOR_NORMAL);
   cursor_show(1);
   study.hovered = nullptr;
+  study.cell = nullptr;
   list_clear(study.buttons);
   PuzzleState *state = puzzle();
   int loaded = puzzle_enter(state, game_session->selected_puzzle);
@@ -175,8 +178,32 @@ void study_enter() {
   check_hints();
 }
 
+// The keys: the arrows move a focus over the board's spaces and Enter acts
+// on the focused one as a click would; F fills, C clears, Escape or B goes back.
+void use_keys() {
+  PuzzleState *state = puzzle();
+  if (captions_running()) return;
+  if (key_pressed(KEY_F)) fill_action(nullptr, nullptr, 0);
+  if (key_pressed(KEY_C)) clear_action(nullptr, nullptr, 0);
+  if (key_pressed(KEY_ESCAPE) || key_pressed(KEY_B)) back_action(nullptr, nullptr, 0);
+  int column = study.cell ? study.cell->column : 0, row = study.cell ? study.cell->row : 0;
+  bool moved = false;
+  if (key_pressed(KEY_LEFT)) column -= 1, moved = true;
+  if (key_pressed(KEY_RIGHT)) column += 1, moved = true;
+  if (key_pressed(KEY_UP)) row -= 1, moved = true;
+  if (key_pressed(KEY_DOWN)) row += 1, moved = true;
+  if (moved) {
+    if (!study.cell) column = row = 0;  // the first arrow shows the focus on the first space
+    if (Piece *cell = cell_at(state, column, row)) study.cell = cell;
+  }
+  if (study.cell && (key_pressed(KEY_RETURN) || key_pressed(KEY_KP_ENTER)))
+    puzzle_study_click(state, state->board_x + study.cell->x + study.cell->width / 2,
+                       state->board_y + study.cell->y + study.cell->height / 2);
+}
+
 void study_input() {
   if (study.flags & FLAG_NO_PUZZLE) return;
+  use_keys();
   Button *hit = nullptr;
   int it = list_first();
   while (Button *button = static_cast<Button *>(list_next(study.buttons, &it))) {
@@ -216,6 +243,8 @@ void study_draw() {
   puzzle_draw_frame(puzzle());
   int it = list_first();
   while (Button *button = static_cast<Button *>(list_next(study.buttons, &it))) button_draw(button);
+  if (const Piece *cell = study.cell)
+    focus_ring_draw(puzzle()->board_x + cell->x, puzzle()->board_y + cell->y, cell->width, cell->height);
 }
 
 const char *study_text() { return study.text; }

@@ -10,6 +10,7 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/captions.h"
+#include "game/controls/focus.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
@@ -84,6 +85,8 @@ struct TitleState {
   Button *hovered;
   Button *play_button;
   Button *exit_button;
+  Button *study_button;
+  Button *focused;  // the button Enter presses; none: Enter plays
   uint32_t master_mask;
   int highlight;      // red and green of the selected row's name
   int highlight_dir;  // +1 or -1
@@ -126,7 +129,7 @@ void show_hints() {
   if (captions_running()) return;
   captions_clear();
   if (HintCaption *pick = caption_create()) {
-    text_copy(&pick->text, "Click to select a puzzle.");
+    text_copy(&pick->text, "Click (or press Up and Down) to select a puzzle.");
     pick->x = 210;
     pick->y = 115;
     pick->line_x1[0] = 217;
@@ -138,7 +141,7 @@ void show_hints() {
     captions_add(pick);
   }
   if (HintCaption *buttons = caption_create()) {
-    text_copy(&buttons->text, "Use these buttons to study or play.");
+    text_copy(&buttons->text, "Use these buttons (or S and Enter) to study or play.");
     buttons->x = 476;
     buttons->y = 461;
     buttons->line_x1[0] = 708;
@@ -240,6 +243,8 @@ void build_column() {
   title.hovered = nullptr;
   title.play_button = nullptr;
   title.exit_button = nullptr;
+  title.study_button = nullptr;
+  title.focused = nullptr;
   const Image *name = title.pictures[PIC_NAME];
   int w = name ? name->width : 0, h = name ? name->height : 0;
   int x = COLUMN_RIGHT - w;
@@ -252,7 +257,7 @@ void build_column() {
   title.master_mask = player ? scores_master_mask(player) : 0;
   if (title.selected_row == -1) return;
   title.play_button = add_button(PIC_PLAY, 6, x, 570 - 6 * h, play_action);
-  add_button(PIC_STUDY, 6, x, 565 - 7 * h, study_action);
+  title.study_button = add_button(PIC_STUDY, 6, x, 565 - 7 * h, study_action);
   add_button(PIC_SCORES, 6, x, 575 - 5 * h, scores_action);
 }
 
@@ -268,6 +273,11 @@ void pick_row() {
       pick = title.selected_row == -1 ? 0 : title.selected_row + 1;
     else if (key_pressed(KEY_UP))
       pick = title.selected_row == -1 ? TITLE_ROW_COUNT - 1 : title.selected_row - 1;
+    else if (key_pressed(KEY_HOME))
+      pick = 0;
+    else if (key_pressed(KEY_END))
+      pick = TITLE_ROW_COUNT - 1;
+    if (pick != -2) title.focused = nullptr;  // the list has the keys again
   }
   if (pick == -2 || captions_running()) return;
   if (pick < 0) pick = 0;
@@ -408,7 +418,7 @@ void title_unload() {
   imageset_free(title.pictures, TITLE_PICTURE_COUNT);
   list_free(title.buttons);
   title.buttons = nullptr;
-  title.hovered = title.play_button = title.exit_button = nullptr;
+  title.hovered = title.play_button = title.exit_button = title.study_button = title.focused = nullptr;
 }
 
 void title_enter() {
@@ -435,9 +445,13 @@ void title_leave() {
 void title_input() {
   pick_row();
   move_preview();
+  if (int step = focus_key_step(false)) title.focused = focus_step_buttons(title.buttons, title.focused, step);
   if (!update_buttons()) {
-    if (key_pressed(KEY_RETURN) && title.play_button)
-      press_key_button(title.play_button);
+    Button *enter = title.focused ? title.focused : title.play_button;
+    if ((key_pressed(KEY_RETURN) || key_pressed(KEY_KP_ENTER)) && enter)
+      press_key_button(enter);
+    else if (key_pressed(KEY_S) && title.study_button && !title.focused)
+      press_key_button(title.study_button);
     else if (key_pressed(KEY_ESCAPE) && title.exit_button)
       press_key_button(title.exit_button);
   }
@@ -468,6 +482,7 @@ void title_draw() {
   draw_preview();
   int it = list_first();
   while (Button *button = static_cast<Button *>(list_next(title.buttons, &it))) button_draw(button);
+  focus_ring_button(title.focused);
   if (const char *player = player_name()) text_draw(player, 15, 582, NAME_YELLOW, TEXT_ERASE_NEXT);
   // Found at start-up: the player learns before playing that results will not be kept.
   if (const char *problem = data_folder_problem()) {

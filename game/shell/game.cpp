@@ -18,6 +18,7 @@
 #include "game/base/error_log.h"
 #include "game/base/save_folder.h"
 #include "game/controls/captions.h"
+#include "game/controls/sound_mark.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
@@ -54,6 +55,20 @@ bool (*close_question)() = nullptr;
 // sequence that toggles developer mode.
 void captions_and_sequence_step() {
   if (captions_step()) game_session->flags.fetch_xor(SESSION_DEVELOPER);
+  sound_mark_step();
+}
+
+int sound_volume() { return prefs_sound_off() ? 0 : 128; }
+
+// M switches the sound off and on anywhere but in the name entry, where it is
+// a letter; Ctrl+M works there too. Only the mixer's volume changes, so
+// sounds go on playing unheard and come back mid-way.
+void sound_switch_step() {
+  bool typing = screen_current() == SCREEN_DIALOG && input_text_entry();
+  if (ctrl_down() ? !key_take(KEY_M) : typing || !key_pressed(KEY_M)) return;
+  prefs_set_sound_off(!prefs_sound_off());
+  audio_set_volume(sound_volume());
+  sound_mark_switched(prefs_sound_off());
 }
 
 // The session owns the loaded puzzle's state.
@@ -64,6 +79,7 @@ const SessionPuzzleHooks PUZZLE_HOOKS = {puzzle_state_create, puzzle_state_free}
 void input_and_screen_mode_step() {
   input_poll();
   if (screen_mode_key_taken()) video_toggle_fullscreen();
+  sound_switch_step();
 }
 
 // What the screen manager calls around the screens' own handlers.
@@ -132,6 +148,7 @@ void shutdown_handler() {
   effects_unload();
   puzzle_background_free();
   captions_free();
+  sound_mark_free();
   scores_free();
   session_free(game_session);
   game_session = nullptr;
@@ -223,6 +240,9 @@ void startup(const Screen *table) {
   stored_remove_leftovers();
   data_folder_check();
   read_last_player();
+  audio_set_volume(sound_volume());
+  must(sound_mark_load());
+  sound_mark_set(prefs_sound_off());
   scores_load();
   puzzle_background_reset();
   must(effects_load());

@@ -22,7 +22,7 @@ bool contains(const std::string &text, const std::string &part) { return text.fi
 std::string stored_prefs(const std::string &name) {
   std::string bytes = {0, 0, 0, 1, 0, 0, 0, static_cast<char>(name.size())};
   for (char c : name) bytes += static_cast<char>(static_cast<unsigned char>(c) + SCRAMBLE);
-  return bytes + std::string("\0\0\0\0", 4);
+  return bytes + std::string("\0\0\0\0", 4) + std::string("\0\0\0\0", 4);  // not completed, sound on
 }
 
 void write_file(const std::string &path, const std::string &bytes) {

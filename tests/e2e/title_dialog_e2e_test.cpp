@@ -70,7 +70,8 @@ int highlighted_row(const e2e::Screenshot &shot) {
 std::string stored_prefs(const std::string &name) {
   std::string bytes = {0, 0, 0, 1, 0, 0, 0, static_cast<char>(name.size())};
   for (char c : name) bytes += static_cast<char>(static_cast<unsigned char>(c) + SCRAMBLE);
-  bytes += std::string("\0\0\0\0", 4);
+  bytes += std::string("\0\0\0\0", 4);  // not completed
+  bytes += std::string("\0\0\0\0", 4);  // sound on
   return bytes;
 }
 

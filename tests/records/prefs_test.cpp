@@ -35,21 +35,21 @@ class PrefsTest : public ::testing::Test {
   char *name_ = nullptr;  // the name last read, none when the file held none
 };
 
-TEST_F(PrefsTest, NoFileThenANamelessQuitWritesTwelveBytes) {
+TEST_F(PrefsTest, NoFileThenANamelessQuitWritesSixteenBytes) {
   EXPECT_EQ(prefs_read_file(dir_.file("prefs").c_str(), &name_), -1);
   EXPECT_EQ(name_, nullptr);
   EXPECT_FALSE(prefs_completed());
 
   ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), nullptr), 1);
-  EXPECT_EQ(read_whole_file(dir_.file("prefs")), stored_u32(1) + stored_u32(0) + stored_u32(0));
+  EXPECT_EQ(read_whole_file(dir_.file("prefs")), stored_u32(1) + stored_u32(0) + stored_u32(0) + stored_u32(0));
 }
 
 TEST_F(PrefsTest, NameAndCompletedFlagSurviveARun) {
   prefs_set_completed();
   ASSERT_EQ(prefs_write_file(dir_.file("prefs").c_str(), "Alice"), 1);
   std::string file = read_whole_file(dir_.file("prefs"));
-  EXPECT_EQ(file, stored_u32(1) + stored_text("Alice") + stored_u32(1));
-  EXPECT_EQ(file.size(), 17u);
+  EXPECT_EQ(file, stored_u32(1) + stored_text("Alice") + stored_u32(1) + stored_u32(0));
+  EXPECT_EQ(file.size(), 21u);
   EXPECT_EQ(file.find("Alice"), std::string::npos) << "the name is never stored plain";
 
   read_bytes(file);
@@ -57,6 +57,32 @@ TEST_F(PrefsTest, NameAndCompletedFlagSurviveARun) {
   EXPECT_TRUE(prefs_completed());
   ASSERT_EQ(prefs_write_file(dir_.file("again").c_str(), name_), 1);
   EXPECT_EQ(read_whole_file(dir_.file("again")), file) << "once set, the flag is written on every later quit";
+}
+
+// The sound switch trails the completed flag: files from before it read as
+// sound on, and a reader that stops after the flag gets the same name and
+// flag from a new file.
+TEST_F(PrefsTest, TheSoundSwitchTrailsTheOlderFields) {
+  read_bytes(stored_u32(1) + stored_text("Dee") + stored_u32(1));
+  EXPECT_STREQ(name_, "Dee");
+  EXPECT_TRUE(prefs_completed());
+  EXPECT_FALSE(prefs_sound_off()) << "an old 12-byte layout means sound on";
+
+  prefs_set_sound_off(true);
+  ASSERT_EQ(prefs_write_file(dir_.file("new").c_str(), "Dee"), 1);
+  std::string file = read_whole_file(dir_.file("new"));
+  std::string old_layout = stored_u32(1) + stored_text("Dee") + stored_u32(1);
+  ASSERT_EQ(file.size(), old_layout.size() + 4);
+  EXPECT_EQ(file.substr(0, old_layout.size()), old_layout) << "the old fields come first, unchanged";
+  EXPECT_EQ(file.substr(old_layout.size()), stored_u32(1));
+
+  prefs_set_sound_off(false);
+  read_bytes(file);
+  EXPECT_STREQ(name_, "Dee");
+  EXPECT_TRUE(prefs_completed());
+  EXPECT_TRUE(prefs_sound_off());
+  read_bytes(stored_u32(1) + stored_text("Dee") + stored_u32(1) + std::string("\0\0", 2));
+  EXPECT_FALSE(prefs_sound_off()) << "half a sound field";
 }
 
 TEST_F(PrefsTest, ReadsThroughTheDataFolderBesideTheWorkingFolder) {
@@ -75,7 +101,8 @@ TEST_F(PrefsTest, ReadsThroughTheDataFolderBesideTheWorkingFolder) {
   EXPECT_STREQ(name_, "Bo Ek");
   EXPECT_EQ(prefs_write("Cy"), 1);
   ASSERT_EQ(chdir(old_cwd), 0);
-  EXPECT_EQ(read_whole_file(dir_.file("data/prefs")), stored_u32(1) + stored_text("Cy") + stored_u32(0));
+  EXPECT_EQ(read_whole_file(dir_.file("data/prefs")),
+            stored_u32(1) + stored_text("Cy") + stored_u32(0) + stored_u32(0));
 }
 
 TEST_F(PrefsTest, DamagedFilesGiveWhatCouldBeReadSafely) {
@@ -117,7 +144,7 @@ TEST_F(PrefsTest, DamagedFilesGiveWhatCouldBeReadSafely) {
     ASSERT_EQ(prefs_write_file(dir_.file("out").c_str(), name_), 1);
     std::string out = read_whole_file(dir_.file("out"));
     size_t length = name_ ? strlen(name_) : 0;
-    ASSERT_EQ(out.size(), 12 + length) << "round " << round;
+    ASSERT_EQ(out.size(), 16 + length) << "round " << round;
   }
 }
 

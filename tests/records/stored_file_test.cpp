@@ -85,7 +85,7 @@ TEST_F(StoredFileTest, ADamagedFileIsKeptOnceBesideTheNewOne) {
   EXPECT_EQ(read_whole_file(scores + ".damaged"), damaged_scores);
   EXPECT_EQ(read_whole_file(prefs + ".damaged"), damaged_prefs);
   EXPECT_EQ(read_whole_file(scores), scores_bytes());
-  EXPECT_EQ(read_whole_file(prefs), stored_u32(1) + stored_text("Bo") + stored_u32(0));
+  EXPECT_EQ(read_whole_file(prefs), stored_u32(1) + stored_text("Bo") + stored_u32(0) + stored_u32(0));
 
   // The next saves replace only the new files.
   scores_record(0, "Cy", 90);
@@ -117,7 +117,7 @@ TEST_F(StoredFileTest, NamedPipesReadAsMissingWithoutBlocking) {
   struct stat info;
   ASSERT_EQ(stat(scores.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(read_whole_file(prefs), stored_u32(1) + stored_text("Ann") + stored_u32(0));
+  EXPECT_EQ(read_whole_file(prefs), stored_u32(1) + stored_text("Ann") + stored_u32(0) + stored_u32(0));
 }
 
 TEST_F(StoredFileTest, LeftoversOfInterruptedSavesGoAtStartUp) {

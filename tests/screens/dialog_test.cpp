@@ -99,16 +99,18 @@ TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
   EXPECT_EQ(splash_next_screen(), SCREEN_NONE);  // the closing variant
 }
 
-TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
+TEST_F(DialogTest, QuestionsAnswerByKey) {
   struct Case {
     void (*setup)();
     int key;
     int screen;
   } cases[] = {
-      {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_DIALOG},
+      // Return presses the focused button, No at first: the safe answer; Escape is No.
+      {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_TITLE},
+      {dialog_ask_exit, SDLK_ESCAPE, SCREEN_TITLE},
       {dialog_ask_return, SDLK_y, SCREEN_TITLE},   {dialog_ask_return, SDLK_n, SCREEN_PLAY},
-      {dialog_ask_return, SDLK_RETURN, SCREEN_DIALOG}, {dialog_ask_return, SDLK_a, SCREEN_DIALOG},
-      {dialog_ask_exit_game, SDLK_n, SCREEN_PLAY},
+      {dialog_ask_return, SDLK_RETURN, SCREEN_PLAY}, {dialog_ask_return, SDLK_ESCAPE, SCREEN_PLAY},
+      {dialog_ask_return, SDLK_a, SCREEN_DIALOG}, {dialog_ask_exit_game, SDLK_n, SCREEN_PLAY},
   };
   for (const Case &c : cases) {
     c.setup();
@@ -116,6 +118,30 @@ TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
     screen_request(SCREEN_DIALOG);
     tick({c.key});
     EXPECT_EQ(screen_requested(), c.screen) << c.key;
+    tick();
+  }
+}
+
+TEST_F(DialogTest, TabAndTheArrowsMoveTheFocusThatReturnPresses) {
+  struct Case {
+    std::vector<int> moves;
+    int screen;
+  } cases[] = {
+      {{SDLK_TAB}, SCREEN_TITLE},  // from No round to Yes
+      {{SDLK_LEFT}, SCREEN_TITLE},
+      {{SDLK_TAB, SDLK_TAB}, SCREEN_PLAY},
+      {{SDLK_RIGHT, SDLK_RIGHT}, SCREEN_PLAY},
+  };
+  for (const Case &c : cases) {
+    dialog_ask_return();
+    enter_and_settle();
+    screen_request(SCREEN_DIALOG);
+    for (int key : c.moves) {
+      tick({key});
+      tick();
+    }
+    tick({SDLK_RETURN});
+    EXPECT_EQ(screen_requested(), c.screen) << c.moves.size() << " moves, first " << c.moves[0];
     tick();
   }
 }

@@ -21,6 +21,7 @@ inline const Producer PRODUCERS[] = {
     {"sounds", sounds_generate},
     {"font", art_font_generate},
     {"cursors", art_cursors_generate},
+    {"sound_mark", art_sound_mark_generate},
     {"screens", art_screens_generate},
     {"effects", art_effects_generate},
     {"release", art_release_generate},

@@ -8,6 +8,9 @@
 void art_font_generate(MemberSet &members, const DatagenOptions &options);
 // xpm/control/mouse/00N/001.xpm: the arrow, the open hand and the closed hand.
 void art_cursors_generate(MemberSet &members, const DatagenOptions &options);
+// xpm/control/sound/001/001.xpm and 002/001.xpm: the sound-off mark, large
+// (shown after the switch) and small (kept while the sound is off).
+void art_sound_mark_generate(MemberSet &members, const DatagenOptions &options);
 // xpm/title, splash, study, dialog, score, credits and bg/001.xpm; the title
 // set's puzzle icons and previews (002 to 023) come from the puzzle pictures.
 void art_screens_generate(MemberSet &members, const DatagenOptions &options);

@@ -979,7 +979,8 @@ Picture draw_box(const PuzzleLayout &l) {
 }
 
 Picture draw_begin(const PuzzleLayout &l) {
-  const std::string text = l.kind & KIND_DECK ? "Click the card button to begin" : "Drag a piece to begin";
+  const std::string text = l.kind & KIND_DECK ? "Click the card button (or press Space) to begin"
+                                               : "Drag or click a piece (or press Tab) to begin";
   // The money pieces lie along the bottom, so its prompt stands higher, in
   // the strip between the board and those pieces; the rest is transparent.
   bool high = l.deck_x < 0 && l.box_x < 0;
