@@ -130,7 +130,8 @@ class Copier {
     }
     Fd dst(openat(dst_dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (dst.fd < 0) return fail("Can't create", relative);
-    manifest_.add(folder_ + "/" + relative, !existed);
+    // The uninstall program stays after an uninstall, with the list and the scores.
+    manifest_.add(folder_ + "/" + relative, !existed, relative != "uninstall");
     char buffer[1 << 16];
     uint64_t copied = 0;
     while (true) {

@@ -73,9 +73,13 @@ std::string install_final_message(const std::string &folder, bool desktop, bool 
 }
 
 bool is_earlier_install(const std::string &folder) {
-  struct stat list, game;
-  return lstat((folder + "/" + UNINSTALL_LIST_NAME).c_str(), &list) == 0 && S_ISREG(list.st_mode) &&
-         lstat((folder + "/bin/kalmio").c_str(), &game) == 0 && S_ISREG(game.st_mode);
+  const auto is_file = [&](const char *name) {
+    struct stat st;
+    return lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  // After an uninstall the folder keeps its list, the uninstall program and
+  // the scores: installing there again is an update too.
+  return is_file(UNINSTALL_LIST_NAME) && (is_file("bin/kalmio") || is_file("uninstall"));
 }
 
 InstallOutcome install_run(const InstallChoice &choice, const InstallSource &source, Ui &ui) {

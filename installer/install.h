@@ -35,12 +35,13 @@ enum class InstallOutcome {
 
 // Runs the install. The install folder must be new, empty, or an earlier
 // install of the game (holding uninstall.txt and bin/kalmio), which is then
-// updated: its scores stay and its list becomes the union of the old one and
+// updated (see is_earlier_install): its scores stay and its list becomes the union of the old one and
 // this run's. Any failure removes what this run made and leaves the old list
 // as it was.
 InstallOutcome install_run(const InstallChoice &choice, const InstallSource &source, Ui &ui);
 
-// True when the folder holds an earlier install of the game.
+// True when the folder holds an earlier install of the game: its list, and
+// the game or (once uninstalled) the uninstall program.
 bool is_earlier_install(const std::string &folder);
 
 // The final message for a finished install.

@@ -17,8 +17,9 @@ constexpr size_t UNINSTALL_LIST_MAX_BYTES = 1 << 20;
 struct Manifest {
   std::vector<std::string> written;
   std::vector<std::string> created;
-  void add(const std::string &path, bool is_new) {
-    written.push_back(path);
+  // `listed` is false for what must outlive an uninstall (the uninstall program).
+  void add(const std::string &path, bool is_new, bool listed = true) {
+    if (listed) written.push_back(path);
     if (is_new) created.push_back(path);
   }
 };

@@ -47,7 +47,7 @@ class InstallFlow : public ::testing::Test {
   // What the copy lists for an install folder, in the order it makes them.
   static std::vector<std::string> copied(const std::string &folder) {
     return {folder + "/bin", folder + "/bin/kalmio", folder + "/res", folder + "/res/kalmio-256.png",
-            folder + "/data", folder + "/data/data.dar", folder + "/uninstall"};
+            folder + "/data", folder + "/data/data.dar"};
   }
 
   TempDir tmp;
@@ -180,9 +180,6 @@ TEST_F(InstallFlow, ReinstallDropsPrefsKeepsScoresAndNeverWritesThroughLinks) {
   write_text(tmp / "victim", "untouched");
   unlink((folder + "/bin/kalmio").c_str());
   ASSERT_EQ(symlink((tmp / "victim").c_str(), (folder + "/bin/kalmio").c_str()), 0);
-  ASSERT_EQ(install(folder, false, false), InstallOutcome::stay) << "bin/kalmio is no longer a program";
-  ASSERT_EQ(unlink((folder + "/bin/kalmio").c_str()), 0);
-  write_text(folder + "/bin/kalmio", "old program");
   std::filesystem::remove_all(folder + "/res");
   ASSERT_EQ(symlink(tmp.path().c_str(), (folder + "/res").c_str()), 0);
 
