@@ -225,13 +225,15 @@ TEST_F(SetupE2E, ScriptedInstallPlayUninstallAndReinstall) {
   const std::string scores = e2e::read_file(folder + "/data/scores");
 
   // uninstall, started from another folder, leaves only what is not on the
-  // list and says why the data folder stays.
+  // list and says why the data folder stays, and bin/, which holds the
+  // output the test harness kept of the game.
   Result removed = uninstall(folder, "--yes");
   EXPECT_EQ(removed.status, 0);
   EXPECT_NE(removed.output.find(COMPLETE), std::string::npos) << removed.output;
   EXPECT_NE(removed.output.find(folder + "/data (it holds files setup did not make)"), std::string::npos)
       << removed.output;
-  EXPECT_EQ(names_in(folder), (std::set<std::string>{"data", "uninstall", "uninstall.txt"}));
+  EXPECT_EQ(names_in(folder), (std::set<std::string>{"bin", "data", "uninstall", "uninstall.txt"}));
+  EXPECT_EQ(names_in(folder + "/bin"), std::set<std::string>{"output.txt"});
   EXPECT_EQ(names_in(folder + "/data"), (std::set<std::string>{"prefs", "scores"}));
   EXPECT_FALSE(e2e::file_exists(shortcut));
   EXPECT_FALSE(fs::exists(menu));
@@ -241,7 +243,7 @@ TEST_F(SetupE2E, ScriptedInstallPlayUninstallAndReinstall) {
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.output.find(COMPLETE), std::string::npos);
   EXPECT_EQ(again.output.find("left alone"), std::string::npos) << again.output;
-  EXPECT_EQ(names_in(folder), (std::set<std::string>{"data", "uninstall", "uninstall.txt"}));
+  EXPECT_EQ(names_in(folder), (std::set<std::string>{"bin", "data", "uninstall", "uninstall.txt"}));
 
   // A reinstall over the played install drops the preferences, keeps the scores.
   Result reinstalled = setup("--prefix " + quote(folder) + " --no-desktop --no-menu --yes");
@@ -276,8 +278,8 @@ TEST_F(SetupE2E, TwoInstallsNeverTouchEachOthersEntries) {
   ASSERT_NE(b_entry, "");
   EXPECT_NE(entry_of(a, desktop), b_shortcut);
   // A "%" in the folder survives into an entry that GLib's launcher accepts.
-  Result launched = run(env + "gio launch " + quote(b_shortcut));
-  EXPECT_EQ(launched.status, 0) << launched.output;
+  Result launched = run("timeout 20 " + env + "gio launch " + quote(b_shortcut) + " >/dev/null 2>&1 && echo launched");
+  EXPECT_EQ(launched.output, "launched\n") << launched.output;
   EXPECT_EQ(run("desktop-file-validate " + quote(b_entry)).status, 0);
 
   Result removed = uninstall(a, "--yes");
