@@ -39,13 +39,14 @@ std::string make_entries(const InstallChoice &choice, const std::string &folder,
     }
   }
   if (choice.menu) {
-    const bool existed = path_is_directory(places.menu);
     std::vector<std::string> made;
     if (!folder_create(places.menu, &made)) return "Can't create " + places.menu + ": " + strerror(errno);
     // Only the menu folder itself is ours to list; parents it needed are
-    // undone on a failure but belong to the desktop afterwards.
+    // undone on a failure but belong to the desktop afterwards. Every install
+    // with entries in it lists the folder, which is shared: whichever of them
+    // is uninstalled last finds it empty and removes it.
     manifest.created.insert(manifest.created.end(), made.begin(), made.end());
-    if (!existed) manifest.written.push_back(places.menu);
+    manifest.written.push_back(places.menu);
     std::string failure = write_entry(places.menu + "/" + game_entry_name(id), game_entry_text(folder), false, manifest);
     if (failure.empty())
       failure = write_entry(places.menu + "/" + uninstall_entry_name(id), uninstall_entry_text(folder), false, manifest);
