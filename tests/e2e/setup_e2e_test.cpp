@@ -124,7 +124,7 @@ class SetupE2E : public ::testing::Test {
   // Every path of the user's own things with its kind and bytes (a link's target).
   std::string canary_listing() const {
     std::string listing;
-    for (const std::string root : {desktop + "/notes.txt", home + "/.local", home + "/Projects", home + "/canary",
+    for (const std::string &root : {desktop + "/notes.txt", home + "/.local", home + "/Projects", home + "/canary",
                                    home + "/share/applications/mine.desktop"}) {
       std::vector<fs::path> paths = {root};
       std::error_code error;
