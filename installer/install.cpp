@@ -1,5 +1,6 @@
 #include "installer/install.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ InstallOutcome install_run(const InstallChoice &choice, const InstallSource &sou
     return InstallOutcome::stay;
   }
   std::string refusal = folder_refusal(folder, source.places.home, source.medium);
+  // Every installed path must stay short enough to be named (and removed) whole.
+  if (refusal.empty() && folder.size() > PATH_MAX - INSTALLED_PATH_ROOM) refusal = FOLDER_TOO_LONG_MESSAGE;
   if (!refusal.empty()) {
     ui.error(refusal);
     return InstallOutcome::stay;

@@ -22,6 +22,10 @@ struct InstallSource {
   UserPlaces places;
 };
 
+constexpr const char *FOLDER_TOO_LONG_MESSAGE = "The folder's name is too long: choose a shorter one.";
+// Bytes kept free after the install folder's path for the longest path
+// setup makes inside it.
+constexpr size_t INSTALLED_PATH_ROOM = 256;
 constexpr const char *INVALID_FOLDER_MESSAGE = "The specified drive has insufficient free space or is invalid.";
 
 // The free-space line for a folder text, as the dialog shows it.

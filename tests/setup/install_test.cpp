@@ -102,6 +102,7 @@ TEST_F(InstallFlow, RefusalsStayInTheDialogAndTouchNothing) {
       {medium + "/inside", "Kalmio can't be installed into the folder it is being installed from."},
       {"~/.local", places.home + "/.local" + not_empty},
       {"~/Projects/Kalmio", places.home + "/Projects/Kalmio" + not_empty},
+      {"~/" + std::string(3000, 'a') + "/" + std::string(1000, 'b'), FOLDER_TOO_LONG_MESSAGE},
   };
   const std::vector<std::string> before = tree_of(tmp.path());
   for (const auto &c : cases) {
