@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "installer/uninstall_list.h"
+
 namespace {
 
 const char *const COPIED_ITEMS[] = {"bin", "res", "data", "uninstall"};
@@ -65,7 +67,8 @@ uint64_t size_at(int dir_fd, const std::string &name, const std::string &relativ
 
 class Copier {
  public:
-  Copier(uint64_t total, const CopyProgress &progress) : total_(total), progress_(progress) {}
+  Copier(const std::string &folder, uint64_t total, const CopyProgress &progress, Manifest &manifest)
+      : folder_(folder), total_(total), progress_(progress), manifest_(manifest) {}
 
   // Copies one entry of src_dir to the same name in dst_dir.
   bool copy(int src_dir, int dst_dir, const std::string &name, const std::string &relative) {
@@ -78,6 +81,7 @@ class Copier {
   }
 
   const std::string &error() const { return error_; }
+  bool cancelled() const { return cancelled_; }
 
  private:
   bool fail(const char *what, const std::string &relative) {
@@ -97,7 +101,9 @@ class Copier {
     Fd src(openat(src_dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (src.fd < 0) return fail("Can't open", relative);
     if (!clear_non_folder(dst_dir, name, relative)) return false;
-    if (mkdirat(dst_dir, name.c_str(), 0700) != 0 && errno != EEXIST) return fail("Can't create", relative);
+    bool made = mkdirat(dst_dir, name.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return fail("Can't create", relative);
+    manifest_.add(folder_ + "/" + relative, made);
     Fd dst(openat(dst_dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dst.fd < 0) return fail("Can't open", relative);
     if (fchmod(dst.fd, 0700 | (mode & 07777)) != 0) return fail("Can't set the mode of", relative);
@@ -105,15 +111,15 @@ class Copier {
       if (!copy(src.fd, dst.fd, child, relative + "/" + child)) return false;
     if (fchmod(dst.fd, mode & 07777) != 0) return fail("Can't set the mode of", relative);
     done_ += 4096;
-    report();
-    return true;
+    return report();
   }
 
   bool copy_file(int src_dir, int dst_dir, const std::string &name, const std::string &relative, mode_t mode) {
     Fd src(openat(src_dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (src.fd < 0) return fail("Can't open", relative);
     struct stat st;
-    if (fstatat(dst_dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool existed = fstatat(dst_dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed) {
       if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return fail("Can't replace", relative);
@@ -124,6 +130,8 @@ class Copier {
     }
     Fd dst(openat(dst_dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (dst.fd < 0) return fail("Can't create", relative);
+    // The uninstall program stays after an uninstall, with the list and the scores.
+    manifest_.add(folder_ + "/" + relative, !existed, relative != "uninstall");
     char buffer[1 << 16];
     uint64_t copied = 0;
     while (true) {
@@ -139,24 +147,29 @@ class Copier {
       }
       copied += uint64_t(n);
       done_ += uint64_t(n);
-      report();
+      if (!report()) return false;
     }
     if (fchmod(dst.fd, mode & 07777) != 0) return fail("Can't set the mode of", relative);
     int fd = dst.fd;
     dst.fd = -1;
     if (close(fd) != 0) return fail("Can't write", relative);
     done_ += block_rounded(copied) - copied;
-    report();
-    return true;
+    return report();
   }
 
-  void report() {
-    if (progress_) progress_(done_ < total_ ? done_ : total_, total_);
+  // False when the user cancelled.
+  bool report() {
+    if (!progress_ || progress_(done_ < total_ ? done_ : total_, total_)) return true;
+    cancelled_ = true;
+    return false;
   }
 
+  const std::string &folder_;
   uint64_t total_, done_ = 0;
   const CopyProgress &progress_;
+  Manifest &manifest_;
   std::string error_;
+  bool cancelled_ = false;
 };
 
 }  // namespace
@@ -169,17 +182,18 @@ uint64_t medium_size(const std::string &medium) {
   return total;
 }
 
-std::string medium_copy(const std::string &medium, const std::string &folder, const CopyProgress &progress) {
+std::string medium_copy(const std::string &medium, const std::string &folder, const CopyProgress &progress,
+                        Manifest &manifest) {
   Fd src(open(medium.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (src.fd < 0) return "Can't open the installation medium " + medium + ": " + strerror(errno);
   Fd dst(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dst.fd < 0) return "Can't open " + folder + ": " + strerror(errno);
-  Copier copier(medium_size(medium), progress);
+  Copier copier(folder, medium_size(medium), progress, manifest);
   for (const char *item : COPIED_ITEMS) {
     struct stat st;
     if (fstatat(src.fd, item, &st, AT_SYMLINK_NOFOLLOW) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
       return std::string("The installation medium has no ") + item + " (" + medium + ")";
-    if (!copier.copy(src.fd, dst.fd, item, item)) return copier.error();
+    if (!copier.copy(src.fd, dst.fd, item, item)) return copier.cancelled() ? COPY_CANCELLED : copier.error();
   }
   return "";
 }

@@ -14,9 +14,17 @@
 // block as a file system stores it.
 uint64_t medium_size(const std::string &medium);
 
-// Called with the bytes copied so far and the total.
-using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
+struct Manifest;
 
-// Copies the items into `folder` (which exists), keeping file modes.
-// Returns "" on success, else a message naming what failed.
-std::string medium_copy(const std::string &medium, const std::string &folder, const CopyProgress &progress);
+// Called with the bytes copied so far and the total; returns false to stop
+// the copy (the user cancelled it).
+using CopyProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
+constexpr const char *COPY_CANCELLED = "Copying was cancelled.";
+
+// Copies the items into `folder` (which exists), keeping file modes, and
+// adds every folder and file it writes to the manifest as it makes them.
+// Returns "" on success, COPY_CANCELLED when the progress callback stopped
+// it, else a message naming what failed.
+std::string medium_copy(const std::string &medium, const std::string &folder, const CopyProgress &progress,
+                        Manifest &manifest);

@@ -1,5 +1,6 @@
 #include "installer/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 extern char **environ;
@@ -86,8 +88,8 @@ std::string default_install_folder(const std::string &home) { return home + "/Ga
 
 std::string self_folder() {
   char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || size_t(length) >= sizeof path) return "";  // a cut path names another folder
   std::string exe(path, size_t(length));
   size_t slash = exe.rfind('/');
   return slash == 0 ? "/" : exe.substr(0, slash);
@@ -153,12 +155,26 @@ std::string folder_refusal(const std::string &folder, const std::string &home, c
   return "";
 }
 
-bool folder_create(const std::string &folder) {
+bool folder_create(const std::string &folder, std::vector<std::string> *created) {
   if (path_is_directory(folder)) return true;
   size_t slash = folder.rfind('/');
   if (slash == std::string::npos) return false;
-  if (slash > 0 && !folder_create(folder.substr(0, slash))) return false;
-  return mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && path_is_directory(folder));
+  if (slash > 0 && !folder_create(folder.substr(0, slash), created)) return false;
+  if (mkdir(folder.c_str(), 0755) == 0) {
+    if (created) created->push_back(folder);
+    return true;
+  }
+  return errno == EEXIST && path_is_directory(folder);
+}
+
+bool folder_is_empty(const std::string &folder) {
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool empty = true;
+  while (dirent *entry = readdir(dir))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) empty = false;
+  closedir(dir);
+  return empty;
 }
 
 bool file_write_replacing(const std::string &path, const std::string &text, int mode) {

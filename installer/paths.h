@@ -3,6 +3,7 @@
 // rules for an install folder typed by the user.
 #pragma once
 #include <string>
+#include <vector>
 
 // Where the current user's things go. Found once from the environment by
 // user_places_find(); tests build their own.
@@ -43,9 +44,13 @@ std::string real_path_of(const std::string &path);
 // them); the medium itself, or a folder inside it, would copy into itself.
 std::string folder_refusal(const std::string &folder, const std::string &home, const std::string &medium);
 
-// Creates the folder and any missing parents (mode 0755). True when the
-// folder exists afterwards.
-bool folder_create(const std::string &folder);
+// Creates the folder and any missing parents (mode 0755), adding each folder
+// it made to `created` (parents first) when given. True when the folder
+// exists afterwards.
+bool folder_create(const std::string &folder, std::vector<std::string> *created = nullptr);
+
+// True when the folder holds nothing (or cannot be read as a folder: false).
+bool folder_is_empty(const std::string &folder);
 
 // Writes a whole file through a temporary file beside it and a rename, so
 // readers never see half a file and a link at `path` is replaced, never

@@ -1,16 +1,16 @@
 #include "installer/removal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <algorithm>
+#include <cerrno>
 
 #include "installer/paths.h"
+#include "installer/shortcuts.h"
 
 namespace {
 
@@ -34,29 +34,13 @@ bool is_home_or_above(const std::string &path, const std::string &home) {
   return path == "/" || path_within(home, path);
 }
 
-std::string last_part(const std::string &path) { return path.substr(path.rfind('/') + 1); }
-
-void remove_at(int dir_fd, const char *name) {
-  struct stat st;
-  if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlinkat(dir_fd, name, 0);
-    return;
-  }
-  int fd = openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR *dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return;
-  }
-  std::vector<std::string> children;
-  while (dirent *entry = readdir(dir))
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) children.push_back(entry->d_name);
-  for (const std::string &child : children) remove_at(dirfd(dir), child.c_str());
-  closedir(dir);
-  unlinkat(dir_fd, name, AT_REMOVEDIR);
+bool is_entry_of(const std::string &target, const RemovalPlaces &places) {
+  const std::string id = install_id(places.install_folder);
+  return target == places.desktop + "/" + game_entry_name(id) || target == places.menu ||
+         target == places.menu + "/" + game_entry_name(id) || target == places.menu + "/" + uninstall_entry_name(id);
 }
+
+size_t depth(const std::string &path) { return size_t(std::count(path.begin(), path.end(), '/')); }
 
 }  // namespace
 
@@ -73,19 +57,49 @@ std::string removal_target(const std::string &line, const RemovalPlaces &places)
 
   const std::string &install = places.install_folder;
   if (!is_home_or_above(install, places.home) && path_within(target, install) && target != install) return target;
-  struct stat st;
-  bool is_folder = lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (last_part(target) == "Kalmio.desktop" && parent == places.desktop && !is_folder) return target;
-  if (last_part(target) == "kalmio" && last_part(parent) == "applications") return target;
+  if (is_entry_of(target, places)) return target;
   return "";
 }
 
-void remove_tree(const std::string &path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return;
-  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-  int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  remove_at(fd, path.c_str() + slash + 1);
-  close(fd);
+void remove_paths(const std::vector<std::string> &paths, RemovalReport &report) {
+  std::vector<std::string> folders;
+  for (const std::string &path : paths) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) report.left.emplace_back(path, strerror(errno));
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+    } else if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+      if (unlink(path.c_str()) != 0 && errno != ENOENT) report.left.emplace_back(path, strerror(errno));
+    } else {
+      report.left.emplace_back(path, "not a file or folder setup makes");
+    }
+  }
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::string &a, const std::string &b) { return depth(a) > depth(b); });
+  for (const std::string &folder : folders) {
+    if (rmdir(folder.c_str()) == 0 || errno == ENOENT) continue;
+    if (errno == ENOTEMPTY || errno == EEXIST) report.left.emplace_back(folder, "it holds files setup did not make");
+    else report.left.emplace_back(folder, strerror(errno));
+  }
+}
+
+RemovalReport remove_listed(const std::vector<std::string> &lines, const RemovalPlaces &places) {
+  RemovalReport report;
+  std::vector<std::string> targets;
+  for (const std::string &line : lines) {
+    if (line.empty()) continue;
+    std::string target = removal_target(line, places);
+    if (!target.empty()) {
+      targets.push_back(target);
+      continue;
+    }
+    struct stat st;
+    if (line[0] == '/' && lstat(line.c_str(), &st) != 0 && errno == ENOENT) continue;
+    report.refused.push_back(line);
+  }
+  remove_paths(targets, report);
+  return report;
 }

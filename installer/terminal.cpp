@@ -1,21 +1,32 @@
 #include "installer/terminal.h"
 
-#include <iostream>
+#include <limits.h>
 
+#include <iostream>
+#include <limits>
+
+#include "installer/printable.h"
 #include "installer/uninstall.h"
 
 bool TerminalUi::read_answer(const std::string &prompt, std::string &answer) {
-  std::cout << prompt << std::flush;
-  if (!std::getline(std::cin, answer)) {
-    std::cout << "\n";
-    return false;
+  while (true) {
+    std::cout << printable(prompt) << std::flush;
+    answer.clear();
+    int c;
+    while ((c = std::cin.get()) != EOF && c != '\n' && answer.size() <= PATH_MAX) answer += char(c);
+    if (c == EOF && answer.empty()) {
+      std::cout << "\n";
+      return false;
+    }
+    if (answer.size() <= PATH_MAX) return true;
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    std::cerr << "Error: that answer is longer than any folder name (" << PATH_MAX << " bytes).\n";
   }
-  return true;
 }
 
 bool TerminalUi::ask(const std::string &question) {
   if (answer_yes_) {
-    std::cout << question << " Yes\n";
+    std::cout << printable(question, true) << " Yes\n";
     return true;
   }
   std::string answer;
@@ -26,9 +37,9 @@ bool TerminalUi::ask(const std::string &question) {
   return false;
 }
 
-void TerminalUi::error(const std::string &message) { std::cerr << "Error: " << message << "\n"; }
+void TerminalUi::error(const std::string &message) { std::cerr << "Error: " << printable(message, true) << "\n"; }
 
-void TerminalUi::inform(const std::string &message) { std::cout << message << "\n"; }
+void TerminalUi::inform(const std::string &message) { std::cout << printable(message, true) << "\n"; }
 
 void TerminalUi::progress_begin(const std::string &title) {
   progress_title_ = title;
@@ -36,11 +47,12 @@ void TerminalUi::progress_begin(const std::string &title) {
   progress(0.0);
 }
 
-void TerminalUi::progress(double fraction) {
+bool TerminalUi::progress(double fraction) {
   int percent = int(fraction * 100.0);
-  if (percent == progress_shown_) return;
+  if (percent == progress_shown_) return true;
   progress_shown_ = percent;
   std::cout << "\r" << progress_title_ << " " << percent << "%" << std::flush;
+  return true;
 }
 
 void TerminalUi::progress_end() { std::cout << "\n"; }
@@ -73,7 +85,7 @@ int terminal_setup(InstallChoice choice, const InstallSource &source) {
     if (!space.line.empty()) std::cout << space.line << "\n";
     if (!ask_box("Create Desktop shortcut", choice.desktop) || !ask_box("Create menu entries", choice.menu))
       return 1;
-    if (install_run(choice, source, ui)) return 0;
+    if (install_run(choice, source, ui) == InstallOutcome::installed) return 0;
   }
 }
 
@@ -81,6 +93,5 @@ int terminal_uninstall(const RemovalPlaces &places) {
   TerminalUi ui(false);
   std::cout << "Uninstall Kalmio\n";
   if (!ui.ask("Are you sure you want to uninstall Kalmio?")) return 1;
-  uninstall_run(places, ui);
-  return 0;
+  return uninstall_run(places, ui) ? 0 : 1;
 }

@@ -17,10 +17,12 @@ class TerminalUi : public Ui {
   void error(const std::string &message) override;
   void inform(const std::string &message) override;
   void progress_begin(const std::string &title) override;
-  void progress(double fraction) override;
+  bool progress(double fraction) override;
   void progress_end() override;
 
-  // One line of input after a prompt; false at the end of input.
+  // One line of input after a prompt; false at the end of input. A line
+  // longer than any path is refused as soon as it is too long (the rest of
+  // it is skipped unread into memory) and the prompt comes again.
   static bool read_answer(const std::string &prompt, std::string &answer);
 
  private:
@@ -34,5 +36,5 @@ class TerminalUi : public Ui {
 int terminal_setup(InstallChoice choice, const InstallSource &source);
 
 // "Are you sure you want to uninstall Kalmio?", then the uninstall. Returns 0
-// when it ran, 1 when the user said no.
+// when it ran, 1 when the user said no or the list could not be used.
 int terminal_uninstall(const RemovalPlaces &places);

@@ -1,51 +1,58 @@
 #include "installer/uninstall.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "installer/paths.h"
 #include "installer/uninstall_list.h"
 
-RemovalPlaces uninstall_places(const std::string &install_folder) {
-  UserPlaces user = user_places_find();
-  return {real_path_of(install_folder), real_path_of(user.home), real_path_of(user.desktop)};
+namespace {
+
+// A line as shown: long ones are cut, their end is no help to the reader.
+std::string shown(const std::string &line) {
+  const size_t most = 200;
+  return line.size() > most ? line.substr(0, most) + "..." : line;
 }
 
-std::string uninstall_closing_message(const std::vector<std::string> &refused) {
+void add_more(std::string &message, size_t count) {
+  if (count > UNINSTALL_SHOWN_ITEMS) message += "\nand " + std::to_string(count - UNINSTALL_SHOWN_ITEMS) + " more";
+}
+
+}  // namespace
+
+RemovalPlaces uninstall_places(const std::string &install_folder) {
+  UserPlaces user = user_places_find();
+  return {real_path_of(install_folder), real_path_of(user.home), real_path_of(user.desktop), real_path_of(user.menu)};
+}
+
+std::string uninstall_closing_message(const RemovalReport &report) {
   std::string message = UNINSTALL_COMPLETE_MESSAGE;
-  if (refused.empty()) return message;
-  message += "\n\nThese lines of " + std::string(UNINSTALL_LIST_NAME) +
-             " were left alone because they name something Kalmio's setup does not make:";
-  for (const std::string &line : refused) {
-    const size_t shown = 200;
-    message += "\n" + (line.size() > shown ? line.substr(0, shown) + "..." : line);
+  if (!report.left.empty()) {
+    message += "\n\nThese were left in place:";
+    for (size_t i = 0; i < report.left.size() && i < UNINSTALL_SHOWN_ITEMS; ++i)
+      message += "\n" + shown(report.left[i].first) + " (" + report.left[i].second + ")";
+    add_more(message, report.left.size());
+  }
+  if (!report.refused.empty()) {
+    message += "\n\nThese lines of " + std::string(UNINSTALL_LIST_NAME) +
+               " were left alone because they name something Kalmio's setup does not make:";
+    for (size_t i = 0; i < report.refused.size() && i < UNINSTALL_SHOWN_ITEMS; ++i)
+      message += "\n" + shown(report.refused[i]);
+    add_more(message, report.refused.size());
   }
   return message;
 }
 
-void uninstall_run(const RemovalPlaces &places, Ui &ui) {
+bool uninstall_run(const RemovalPlaces &places, Ui &ui) {
   std::vector<std::string> lines;
-  if (!uninstall_list_read(places.install_folder + "/" + UNINSTALL_LIST_NAME, lines)) {
-    ui.inform("Couldn't open uninstall info file.");
-    return;
+  std::string unreadable = uninstall_list_read(places.install_folder + "/" + UNINSTALL_LIST_NAME, lines);
+  if (!unreadable.empty()) {
+    ui.error(unreadable);
+    return false;
   }
   // No folder being removed stays in use as the working folder; removal uses absolute paths.
   if (chdir("/") != 0) std::perror("uninstall: can't leave the install folder");
-  std::vector<std::string> refused;
-  for (const std::string &line : lines) {
-    if (line.empty()) continue;
-    std::string target = removal_target(line, places);
-    if (!target.empty()) {
-      remove_tree(target);
-      continue;
-    }
-    // An absolute line naming nothing (a second run) has nothing to guard against.
-    struct stat st;
-    if (line[0] == '/' && lstat(line.c_str(), &st) != 0 && errno == ENOENT) continue;
-    refused.push_back(line);
-  }
-  ui.inform(uninstall_closing_message(refused));
+  ui.inform(uninstall_closing_message(remove_listed(lines, places)));
+  return true;
 }

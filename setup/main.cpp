@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
 
   if (yes) {
     TerminalUi ui(true);
-    return install_run(choice, source, ui) ? 0 : 1;
+    return install_run(choice, source, ui) == InstallOutcome::installed ? 0 : 1;
   }
   if (gtk_init_check(&argc, &argv)) return gtk_setup_run(choice, source);
   return terminal_setup(choice, source);

@@ -44,8 +44,7 @@ int main(int argc, char **argv) {
 
   if (yes) {
     TerminalUi ui(true);
-    uninstall_run(places, ui);
-    return 0;
+    return uninstall_run(places, ui) ? 0 : 1;
   }
   if (gtk_init_check(&argc, &argv)) return gtk_uninstall_run(places);
   return terminal_uninstall(places);

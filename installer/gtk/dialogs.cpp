@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "installer/printable.h"
 #include "installer/uninstall.h"
 
 namespace {
@@ -10,38 +11,61 @@ namespace {
 class GtkUi : public Ui {
  public:
   GtkUi(GtkWindow *parent, const char *caption) : parent_(parent), caption_(caption) {}
+  ~GtkUi() override {
+    if (progress_window_) gtk_widget_destroy(progress_window_);
+  }
 
   bool ask(const std::string &question) override {
-    return run_message(GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, caption_, question, GTK_RESPONSE_YES) ==
-           GTK_RESPONSE_YES;
+    return run_message("dialog-question", caption_, question, {{"_No", GTK_RESPONSE_NO}, {"_Yes", GTK_RESPONSE_YES}},
+                       GTK_RESPONSE_YES) == GTK_RESPONSE_YES;
   }
   void error(const std::string &message) override {
-    run_message(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "Error", message);
+    run_message("dialog-error", "Error", message, {{"_OK", GTK_RESPONSE_OK}}, GTK_RESPONSE_OK);
   }
   void inform(const std::string &message) override {
-    run_message(GTK_MESSAGE_INFO, GTK_BUTTONS_OK, caption_, message);
+    run_message("dialog-information", caption_, message, {{"_OK", GTK_RESPONSE_OK}}, GTK_RESPONSE_OK);
   }
 
+  // The window stays until progress_end: closing it or its Cancel button
+  // only asks the copy to stop, which then ends the step.
   void progress_begin(const std::string &title) override {
+    cancel_requested_ = false;
     progress_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(progress_window_), title.c_str());
-    gtk_window_set_transient_for(GTK_WINDOW(progress_window_), parent_);
-    gtk_window_set_modal(GTK_WINDOW(progress_window_), TRUE);
-    gtk_window_set_deletable(GTK_WINDOW(progress_window_), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(progress_window_), 360, -1);
-    gtk_container_set_border_width(GTK_CONTAINER(progress_window_), 16);
+    GtkWindow *window = GTK_WINDOW(progress_window_);
+    gtk_window_set_title(window, printable(title).c_str());
+    gtk_window_set_transient_for(window, parent_);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_default_size(window, 360, -1);
+    gtk_container_set_border_width(GTK_CONTAINER(window), 16);
+    g_signal_connect(progress_window_, "delete-event", G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer self) {
+                       static_cast<GtkUi *>(self)->cancel_requested_ = true;
+                       return TRUE;
+                     }),
+                     this);
     progress_bar_ = gtk_progress_bar_new();
     gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_bar_), TRUE);
-    gtk_container_add(GTK_CONTAINER(progress_window_), progress_bar_);
+    GtkWidget *cancel = gtk_button_new_with_mnemonic("_Cancel");
+    g_signal_connect(cancel, "clicked", G_CALLBACK(+[](GtkButton *, gpointer self) {
+                       static_cast<GtkUi *>(self)->cancel_requested_ = true;
+                     }),
+                     this);
+    gtk_widget_set_halign(cancel, GTK_ALIGN_END);
+    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_box_pack_start(GTK_BOX(box), progress_bar_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), cancel, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
     gtk_widget_show_all(progress_window_);
+    gtk_widget_grab_focus(cancel);
     pump();
   }
-  void progress(double fraction) override {
-    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_bar_), fraction);
+  bool progress(double fraction) override {
+    if (progress_bar_) gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_bar_), fraction);
     pump();
+    return !cancel_requested_;
   }
   void progress_end() override {
-    gtk_widget_destroy(progress_window_);
+    if (progress_window_) gtk_widget_destroy(progress_window_);
     progress_window_ = progress_bar_ = nullptr;
     pump();
   }
@@ -51,12 +75,47 @@ class GtkUi : public Ui {
     while (gtk_events_pending()) gtk_main_iteration();
   }
 
-  int run_message(GtkMessageType type, GtkButtonsType buttons, const char *title, const std::string &text,
-                  int default_response = GTK_RESPONSE_OK) {
-    GtkWidget *box = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                            buttons, "%s", text.c_str());
+  struct Choice {
+    const char *label;
+    int response;
+  };
+
+  // A message box whose text scrolls when it is long, so its buttons always
+  // stay on the screen.
+  int run_message(const char *icon_name, const char *title, const std::string &text,
+                  std::initializer_list<Choice> choices, int default_response) {
+    GtkWidget *box = gtk_dialog_new();
     gtk_window_set_title(GTK_WINDOW(box), title);
+    gtk_window_set_transient_for(GTK_WINDOW(box), parent_);
+    gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(box), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+    for (const Choice &choice : choices) gtk_dialog_add_button(GTK_DIALOG(box), choice.label, choice.response);
     gtk_dialog_set_default_response(GTK_DIALOG(box), default_response);
+
+    GtkWidget *label = gtk_label_new(printable(text, true).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_widget_set_can_focus(label, FALSE);
+    GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
+    gtk_container_add(GTK_CONTAINER(scrolled), label);
+
+    GtkWidget *row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 10);
+    gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_DIALOG), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(box);
+    if (GtkWidget *default_button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), default_response))
+      gtk_widget_grab_focus(default_button);
     int response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     return response;
@@ -66,6 +125,7 @@ class GtkUi : public Ui {
   const char *caption_;
   GtkWidget *progress_window_ = nullptr;
   GtkWidget *progress_bar_ = nullptr;
+  bool cancel_requested_ = false;
 };
 
 // A right-aligned label whose mnemonic (the underlined letter) activates `target`.
@@ -89,11 +149,17 @@ struct SetupDialog {
   const InstallSource *source;
   GtkWidget *window, *folder, *space, *desktop, *menu;
   int result = 1;
+  bool busy = false;  // the install runs: closing the window must wait for it
 };
+
+// Keeps a dialog's window alive while its flow runs under it.
+gboolean refuse_close_while_busy(GtkWidget *, GdkEvent *, gpointer busy) {
+  return *static_cast<bool *>(busy) ? TRUE : FALSE;
+}
 
 void refresh_space(SetupDialog *d) {
   const char *text = gtk_entry_get_text(GTK_ENTRY(d->folder));
-  gtk_label_set_text(GTK_LABEL(d->space), install_space_check(text, *d->source).line.c_str());
+  gtk_label_set_text(GTK_LABEL(d->space), printable(install_space_check(text, *d->source).line).c_str());
 }
 
 void on_browse(GtkButton *, gpointer data) {
@@ -120,12 +186,16 @@ void on_ok(GtkButton *, gpointer data) {
                        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->menu)) != FALSE};
   GtkUi ui(GTK_WINDOW(d->window), "Kalmio - Setup");
   gtk_widget_set_sensitive(d->window, FALSE);
-  bool installed = install_run(choice, *d->source, ui);
-  gtk_widget_set_sensitive(d->window, TRUE);
-  if (installed) {
-    d->result = 0;
-    gtk_widget_destroy(d->window);
+  d->busy = true;
+  InstallOutcome outcome = install_run(choice, *d->source, ui);
+  d->busy = false;
+  if (outcome == InstallOutcome::stay) {
+    gtk_widget_set_sensitive(d->window, TRUE);
+    gtk_widget_grab_focus(d->folder);  // the folder is what to change after a refusal
+    return;
   }
+  d->result = outcome == InstallOutcome::installed ? 0 : 1;
+  gtk_widget_destroy(d->window);
 }
 
 GtkWidget *button(const char *mnemonic, GCallback handler, gpointer data) {
@@ -145,6 +215,7 @@ int gtk_setup_run(const InstallChoice &initial, const InstallSource &source) {
   gtk_container_set_border_width(GTK_CONTAINER(d.window), 14);
   set_window_icons(GTK_WINDOW(d.window), source.medium + "/res");
   g_signal_connect(d.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(d.window, "delete-event", G_CALLBACK(refuse_close_while_busy), &d.busy);
 
   d.folder = gtk_entry_new();
   gtk_entry_set_text(GTK_ENTRY(d.folder), initial.folder_text.c_str());
@@ -153,6 +224,9 @@ int gtk_setup_run(const InstallChoice &initial, const InstallSource &source) {
   d.space = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(d.space), 0.0f);
   gtk_label_set_line_wrap(GTK_LABEL(d.space), TRUE);
+  // A fixed width: the dialog must not grow as the free-space line does.
+  gtk_label_set_width_chars(GTK_LABEL(d.space), 40);
+  gtk_label_set_max_width_chars(GTK_LABEL(d.space), 40);
   gtk_label_set_selectable(GTK_LABEL(d.space), TRUE);
   gtk_widget_set_can_focus(d.space, FALSE);
   d.desktop = gtk_check_button_new();
@@ -197,6 +271,7 @@ int gtk_uninstall_run(const RemovalPlaces &places) {
     const RemovalPlaces *places;
     GtkWidget *window;
     int result = 1;
+    bool busy = false;
   } state{&places, gtk_window_new(GTK_WINDOW_TOPLEVEL)};
   GtkWidget *window = state.window;
   gtk_window_set_title(GTK_WINDOW(window), "Uninstall Kalmio");
@@ -205,6 +280,7 @@ int gtk_uninstall_run(const RemovalPlaces &places) {
   const std::string res = places.install_folder + "/res";
   set_window_icons(GTK_WINDOW(window), res);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(refuse_close_while_busy), &state.busy);
 
   GtkWidget *icon = gtk_image_new_from_icon_name("dialog-question", GTK_ICON_SIZE_DIALOG);
   if (GdkPixbuf *picture = gdk_pixbuf_new_from_file_at_size((res + "/kalmio-48.png").c_str(), 48, 48, nullptr)) {
@@ -216,8 +292,9 @@ int gtk_uninstall_run(const RemovalPlaces &places) {
                            auto *s = static_cast<State *>(data);
                            GtkUi ui(GTK_WINDOW(s->window), "Uninstall Kalmio");
                            gtk_widget_set_sensitive(s->window, FALSE);
-                           uninstall_run(*s->places, ui);
-                           s->result = 0;
+                           s->busy = true;
+                           s->result = uninstall_run(*s->places, ui) ? 0 : 1;
+                           s->busy = false;
                            gtk_widget_destroy(s->window);
                          }),
                          &state);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,4 +41,14 @@ bool exists(const std::string &path) {
 int mode_of(const std::string &path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+std::vector<std::string> tree_of(const std::string &folder) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    paths.push_back(std::filesystem::relative(it->path(), folder).string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }

@@ -22,12 +22,15 @@ void write_text(const std::string &path, const std::string &text, int mode = 064
 std::string read_text(const std::string &path);
 bool exists(const std::string &path);  // without following a last link
 int mode_of(const std::string &path);
+// Every path under the folder (relative, sorted), without following links.
+std::vector<std::string> tree_of(const std::string &folder);
 
 class RecordingUi : public Ui {
  public:
   std::deque<bool> answers;  // for ask(); Yes once they run out
   std::vector<std::string> questions, errors, messages;
   double last_progress = -1;
+  int cancel_after = -1;  // progress() asks to cancel on this call (counted from 0)
 
   bool ask(const std::string &question) override {
     questions.push_back(question);
@@ -39,6 +42,9 @@ class RecordingUi : public Ui {
   void error(const std::string &message) override { errors.push_back(message); }
   void inform(const std::string &message) override { messages.push_back(message); }
   void progress_begin(const std::string &) override {}
-  void progress(double fraction) override { last_progress = fraction; }
+  bool progress(double fraction) override {
+    last_progress = fraction;
+    return cancel_after < 0 || cancel_after-- > 0;
+  }
   void progress_end() override {}
 };
