@@ -64,6 +64,9 @@ TEST_F(Uninstall, GuardPassesOnlyTheInstallFolderAndThisInstallsEntries) {
       tmp / "elsewhere/file",
       tmp / "elsewhere",
       install,
+      install + "2",                 // a folder beside the install whose name starts the same
+      install + "2/bin/kalmio",
+      install + "-old/data",
       install + "/" + std::string(5000, 'a'),
       install + "/bin\x01",
       home + "/Projects/applications/kalmio",           // a look-alike of the menu folder
