@@ -48,6 +48,7 @@ constexpr int KEY_A = 97;
 constexpr int KEY_C = 99;
 constexpr int KEY_D = 100;
 constexpr int KEY_N = 110;
+constexpr int KEY_T = 116;
 constexpr int KEY_W = 119;
 constexpr int KEY_Y = 121;
 constexpr int KEY_KP_ENTER = 271;

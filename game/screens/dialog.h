@@ -24,8 +24,8 @@ void dialog_input();
 void dialog_draw();
 
 // "Exit program?" with Yes (key y: the closing splash screen) and No (key n:
-// back to the title screen).
-void dialog_ask_exit();
+// back to back_screen, the screen that asked, where a game goes on).
+void dialog_ask_exit(int back_screen);
 // "Return to the title screen?" with Yes (key y: title) and No (key n: play).
 void dialog_ask_return();
 // "Enter your name" with an entry line offering the session's name and OK

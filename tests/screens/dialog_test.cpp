@@ -61,7 +61,7 @@ class DialogTest : public ScreenEnv {
 };
 
 TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   ASSERT_STREQ(dialog_message(), "Exit program?");
   int width = 0, height = 0, top = 0;
   text_measure("Exit program?", &width, &height, &top);
@@ -97,13 +97,19 @@ TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
   EXPECT_EQ(splash_next_screen(), SCREEN_NONE);  // the closing variant
 }
 
+void ask_exit_from_title() { dialog_ask_exit(SCREEN_TITLE); }
+void ask_exit_from_play() { dialog_ask_exit(SCREEN_PLAY); }
+void ask_exit_from_study() { dialog_ask_exit(SCREEN_STUDY); }
+
+// No in the exit question goes back to the screen that asked.
 TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
   struct Case {
     void (*setup)();
     int key;
     int screen;
   } cases[] = {
-      {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_DIALOG},
+      {ask_exit_from_title, SDLK_n, SCREEN_TITLE}, {ask_exit_from_play, SDLK_n, SCREEN_PLAY},
+      {ask_exit_from_study, SDLK_n, SCREEN_STUDY}, {ask_exit_from_title, SDLK_RETURN, SCREEN_DIALOG},
       {dialog_ask_return, SDLK_y, SCREEN_TITLE},   {dialog_ask_return, SDLK_n, SCREEN_PLAY},
       {dialog_ask_return, SDLK_RETURN, SCREEN_DIALOG}, {dialog_ask_return, SDLK_a, SCREEN_DIALOG},
   };
@@ -118,7 +124,7 @@ TEST_F(DialogTest, QuestionsAnswerByKeyOnly) {
 }
 
 TEST_F(DialogTest, YesAndNoSitSideBySideAndAnswerByClick) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   enter_and_settle();
   ASSERT_EQ(dialog_button_count(), 2);
   const Button *yes = dialog_button(0);
@@ -234,7 +240,7 @@ TEST_F(DialogTest, CompletionLayout) {
     EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.rank << " '" << c.text << "'";
   }
   // The OK button is centred by the Yes picture's width (the same size here).
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   int yes_width = dialog_button(0)->width;
   dialog_show_completion(0, "x", 0, 1);
   EXPECT_EQ(dialog_button(0)->x, (800 - yes_width) / 2);
@@ -282,7 +288,7 @@ TEST_F(DialogTest, CompletionOkRecordsTheScoreAndShowsTheTable) {
 }
 
 TEST_F(DialogTest, RedrawDimsThePreviousScreenOnce) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   dialog_enter();
   dialog_draw();
   auto dims = queued_commands();
