@@ -364,6 +364,16 @@ TEST(PuzzleLayout, BoardLeavesRoomForEverythingAroundIt) {
         Rect rc{places[c].first - k.depth, places[c].second - k.depth, l.cell_w + k.depth, l.cell_h + k.depth};
         EXPECT_FALSE(rects_overlap(ra, rc)) << a << " and " << c;
       }
+    // The box's resting places stay 2 pixels or more inside its rim.
+    if (l.kind & KIND_BOX) {
+      for (auto [px, py] : places) {
+        double cx = px + l.cell_w / 2.0 - l.box_x, cy = py + l.cell_h / 2.0 - l.box_y;
+        EXPECT_GE(cx - BOX_PLACE_W / 2.0, BOX_RIM + 2) << px << "," << py;
+        EXPECT_GE(cy - BOX_PLACE_H / 2.0, BOX_RIM + 2) << px << "," << py;
+        EXPECT_LE(cx + BOX_PLACE_W / 2.0, BOX_W - BOX_RIM - 2) << px << "," << py;
+        EXPECT_LE(cy + BOX_PLACE_H / 2.0, BOX_H - BOX_RIM - 2) << px << "," << py;
+      }
+    }
     // Everything stays on screen and clear of the bottom line where the
     // begin prompt and the player's name go, except the money pieces.
     for (const Rect &r : play_furniture(l)) {
@@ -749,7 +759,7 @@ std::string glyph_file(char ch) {
       {' ', "space"},      {',', "comma"},   {'.', "period"},   {'!', "exclamation"}, {'?', "question"},
       {'\'', "apostrophe"}, {':', "colon"},  {';', "semicolon"}, {'-', "dash"},       {'/', "slash"},
       {'(', "lparen"},     {')', "rparen"},  {'+', "plus"},      {'$', "dollarsign"}, {'%', "percent"},
-      {'"', "quote"}};
+      {'"', "quote"},      {'\xF7', "divide"}};
   auto it = NAMED.find(ch);
   return it == NAMED.end() ? "" : std::string("xpm/font/normal/") + it->second + ".xpm";
 }
@@ -793,13 +803,18 @@ TEST(PuzzleStudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
     if (m.name.rfind("xpm/font/normal/", 0) == 0)
       glyph_width[m.name] = keyed_from_xpm(std::string(m.data.begin(), m.data.end())).w;
 
+  // The texts as the archive stores them (in the font's one-byte code).
+  MemberSet texts;
+  texts_generate(texts, DatagenOptions{std::string(source) + "/data", ""});
+  std::map<std::string, std::string> stored;
+  for (const Member &m : texts.members) stored[m.name] = std::string(m.data.begin(), m.data.end());
+
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
-    std::ifstream in(std::string(source) + "/data/txt/study" + std::to_string(p) + ".txt", std::ios::binary);
-    ASSERT_TRUE(in) << "study" << p << ".txt";
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    SCOPED_TRACE("study" + std::to_string(p) + ".txt");
+    const std::string name = "study" + std::to_string(p) + ".txt";
+    ASSERT_TRUE(stored.count("txt/" + name)) << name;
+    std::string text = stored["txt/" + name];
+    SCOPED_TRACE(name);
+    if (p == 4 || p == 5) EXPECT_NE(text.find('\xF7'), std::string::npos) << "a division written with its sign";
     ASSERT_GT(text.size(), 100u);
     std::map<char, int> widths;
     for (char ch : text) {

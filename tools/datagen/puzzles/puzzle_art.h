@@ -35,6 +35,10 @@ constexpr Rgb enter = rgb_hex(0x1E6B25);      // the enter key's tick
 constexpr Rgb display = rgb_hex(0x7CF29A);    // a digital clock's figures, on text colour
 constexpr Rgb hour_hand = rgb_hex(0x1C2E6E);  // navy
 constexpr Rgb minute_hand = rgb_hex(0xD6312B);
+constexpr Rgb heading = rgb_hex(0x6B5334);    // the puzzle's name on its board
+constexpr Rgb prompt = palette::orange;       // the pill of the begin prompt, lettered in text colour
+constexpr Rgb hints_button = rgb_hex(0x0F6E68);  // the console buttons, lettered in white
+constexpr Rgb back_button = rgb_hex(0x6547B8);
 }  // namespace colours
 
 // Every colour lettering is drawn in and the ground it is drawn on, for
@@ -49,6 +53,7 @@ std::vector<TextOnGround> text_colours();
 // largest a division problem's two lines may be on its small piece.
 constexpr double READ_PX = 13;
 constexpr double DIVISION_PX = 10;
+constexpr double CLOCK_NUMERAL_PX = 10;  // the quarter-hour numerals on a clock face
 
 using CanvasPtr = std::unique_ptr<Canvas>;
 
