@@ -351,6 +351,8 @@ TEST(PuzzleLayout, BoardLeavesRoomForEverythingAroundIt) {
     EXPECT_LE(cell_x(l, l.columns - 1) + l.cell_w + 1, l.board_w - 4);
     EXPECT_LE(cell_y(l, l.rows - 1) + l.cell_h + 1, l.board_h - 4);
     Rect board = board_rect(l, false);
+    // The play screen's clock and placed count ("Placed 48 / 48") fill the top-left corner.
+    EXPECT_FALSE(rects_overlap(board, Rect{0, 0, 110, 46}));
     for (const Rect &r : play_furniture(l))
       EXPECT_FALSE(rects_overlap(board, r)) << "board collides with " << r.x << "," << r.y << " " << r.w << "x" << r.h;
     // Pieces dealt around the board or into the box never overlap each other.
