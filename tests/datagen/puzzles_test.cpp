@@ -659,6 +659,17 @@ TEST(PuzzleLettering, EveryTextColourStandsOutFromItsGround) {
   }
 }
 
+// The sockets printed on the board: their outline reads on every row colour
+// and on the socket's own fill.
+TEST(PuzzleLettering, SocketOutlinesStandOutFromEveryRow) {
+  for (int row = 0; row < 10; ++row) {
+    EXPECT_GE(contrast(colours::socket, band_colour(row)), 4.5) << "row colour " << row;
+    EXPECT_GE(contrast(as_565(colours::socket), as_565(band_colour(row))), 4.5) << "row colour " << row << " at 16 bits";
+  }
+  EXPECT_GE(contrast(colours::socket, colours::space), 4.5);
+  EXPECT_GE(contrast(colours::socket, colours::socket_fill), 4.5);
+}
+
 TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
   const int READ = int(READ_PX);
   for (int p = 0; p < PUZZLE_COUNT; ++p) {

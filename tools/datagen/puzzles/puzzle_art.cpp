@@ -776,10 +776,13 @@ Picture draw_fragment(const PuzzleLayout &l, FragmentSet set, int edge) {
       return true;
     });
   } else if (set == BOARD_NEGATIVE) {
-    // The outline of the tab that the cell's piece will bring.
+    // The shape of the tab that the cell's piece will bring: filled, with an
+    // outline two pixels wide, so that look-alike pieces tell their places apart.
+    auto edge = [&](int u, int v) { return tab_pixel(u, v, k) && tab_edge(u, v, k, k.depth); };
     paint_fragment(canvas, map, [&](int u, int v, Rgb &c) {
-      if (!tab_pixel(u, v, k) || !tab_edge(u, v, k, k.depth)) return false;
-      c = colours::socket;
+      if (!tab_pixel(u, v, k)) return false;
+      bool outline = edge(u, v) || edge(u - 1, v) || edge(u + 1, v) || edge(u, v - 1) || edge(u, v + 1);
+      c = outline ? colours::socket : colours::socket_fill;
       return true;
     });
   } else {
