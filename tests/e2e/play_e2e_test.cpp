@@ -571,3 +571,40 @@ TEST_F(PlayE2E, ClockAndPlacedCountShowInEveryKindAndTTogglesTheClock) {
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
+
+// Quit on the play and study screens asks "Exit program?" first; No goes
+// back to the same screen, its board still there.
+TEST_F(PlayE2E, QuitDuringPlayAndStudyAsksAndNoGoesBack) {
+  e2e::PuzzleRun run(medium);
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  e2e::PuzzleArt art(archive, 9);
+  e2e::Picture quit = archive.picture("title/048.xpm");
+  ASSERT_TRUE(art.ok() && quit.ok());
+  for (bool study : {false, true}) {
+    if (study)
+      run.study(9);
+    else
+      run.play(9, "Hal");
+    dismiss_hints(run);
+    int x = study ? 5 : 795 - quit.width;
+    run.click(x + quit.width / 2, 595 - quit.height / 2);
+    e2e::sleep_ms(1000);
+    e2e::Screenshot asked = run.shot(study ? "quit_study" : "quit_play");
+    EXPECT_GT(asked.count_near(300, 255, 200, 30, {255, 255, 255}, 16), 20) << "\"Exit program?\"";
+    EXPECT_TRUE(run.game().running());
+    run.key("n");
+    e2e::sleep_ms(800);
+    EXPECT_GT(art.board_share(run.shot(study ? "quit_no_study" : "quit_no_play"), art.board_x(), art.board_y(study)),
+              0.95)
+        << (study ? "study" : "play");
+    if (study) {
+      e2e::Picture back = archive.picture("study/001.xpm");  // the lowest button of the study column
+      run.click(795 - back.width / 2, 595 - back.height / 2);
+    } else {
+      back_to_title(run);
+    }
+    EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
+  }
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
