@@ -10,7 +10,7 @@ struct NamedGlyph {
 };
 
 // Characters whose picture has a name of its own; letters and digits use the
-// character itself.
+// character itself. Codes above 127 are Latin-1 (0xF7 is the division sign).
 inline constexpr NamedGlyph NAMED_GLYPHS[] = {
     {' ', "space"},      {'!', "exclamation"}, {'"', "quote"},       {'$', "dollarsign"},
     {'%', "percent"},    {'\'', "apostrophe"}, {'(', "lparen"},      {')', "rparen"},
@@ -18,7 +18,7 @@ inline constexpr NamedGlyph NAMED_GLYPHS[] = {
     {'/', "slash"},      {':', "colon"},       {';', "semicolon"},   {'<', "lessthan"},
     {'=', "kalmio"},     {'+', "plus"},        {'>', "greaterthan"}, {'?', "question"},
     {'@', "copy"},       {'[', "lbracket"},    {'\\', "backslash"},  {']', "rbracket"},
-    {'_', "underscore"},
+    {'_', "underscore"},  {0xF7, "divide"},
 };
 
 // The glyph's member inside the archive's xpm folder, such as "font/normal/A.xpm",

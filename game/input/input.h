@@ -52,6 +52,7 @@ constexpr int KEY_F = 102;
 constexpr int KEY_M = 109;
 constexpr int KEY_N = 110;
 constexpr int KEY_S = 115;
+constexpr int KEY_T = 116;
 constexpr int KEY_W = 119;
 constexpr int KEY_Y = 121;
 constexpr int KEY_KP_0 = 256;  // the numeric keypad's digits 0 to 9 follow in order

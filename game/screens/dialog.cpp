@@ -93,6 +93,7 @@ struct DialogState {
   int name_mode;
   int completed_puzzle;
   int caret_ticks;  // counts the name entry's caret blinks
+  int exit_back_screen;  // where No in the exit question goes
 };
 
 DialogState dialog;
@@ -173,6 +174,8 @@ void exit_yes(Button *, void *, int) {
 void quit_yes(Button *, void *, int) { game_quit(); }
 
 void to_title(Button *, void *, int) { screen_request(SCREEN_TITLE); }
+
+void exit_no(Button *, void *, int) { screen_request(dialog.exit_back_screen); }
 
 void to_play(Button *, void *, int) { screen_request(SCREEN_PLAY); }
 
@@ -370,9 +373,10 @@ void dialog_draw() {
   text_draw(dialog.message, dialog.message_x, dialog.message_y, WHITE, TEXT_ERASE_NEXT);
 }
 
-void dialog_ask_exit() {
+void dialog_ask_exit(int back_screen) {
   reset("Exit program?");
-  add_yes_no(exit_yes, to_title);
+  dialog.exit_back_screen = back_screen;
+  add_yes_no(exit_yes, exit_no);
 }
 
 void dialog_ask_exit_game() {

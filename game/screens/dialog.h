@@ -24,10 +24,10 @@ void dialog_input();
 void dialog_draw();
 
 // "Exit program?" with Yes (key y: the closing splash screen) and No (key n:
-// back to the title screen).
-void dialog_ask_exit();
+// back to back_screen, the screen that asked, where a game goes on).
+void dialog_ask_exit(int back_screen);
 // "Exit program?" during a game, asked when the window is closed: Yes quits
-// with the saves made, No (key n) goes back to the game.
+// at once with the saves made, No (key n) goes back to the game.
 void dialog_ask_exit_game();
 // "Return to the title screen?" with Yes (key y: title) and No (key n: play).
 void dialog_ask_return();

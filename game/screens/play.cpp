@@ -52,6 +52,12 @@ enum : uint32_t {
 constexpr uint8_t HOVER_A[3] = {128, 128, 128};
 constexpr uint8_t HOVER_B[3] = {0, 0, 0};
 constexpr uint8_t BLACK[3] = {0, 0, 0};
+constexpr uint8_t WHITE[3] = {255, 255, 255};
+
+// The clock and the count of placed pieces, in dark boxes at the top-left
+// corner, which no board, deck or keypad of any puzzle reaches; hidden while
+// the hint captions run, some of which start there.
+constexpr int STATUS_X = 8, STATUS_CLOCK_Y = 20, STATUS_COUNT_Y = 40;
 
 struct PlayState {
   uint32_t flags;
@@ -64,6 +70,7 @@ struct PlayState {
   Piece *key_held;       // the piece the arrow keys move over the board
   Piece *key_cell;       // the cell it is over
   Button *hovered_button;
+  bool clock_hidden;  // T hides or shows the clock; kept for the session
 };
 
 PlayState play;
@@ -82,7 +89,12 @@ void ask_return(Button *, void *, int) {
   play.flags |= FLAG_ASKING;
 }
 
-void quit_action(Button *, void *, int) { game_quit(); }
+// Quit asks first: a stray click must not end a game in progress.
+void quit_action(Button *, void *, int) {
+  if (play.hovered_piece) piece_unhighlight(play.hovered_piece);
+  dialog_ask_exit(SCREEN_PLAY);
+  screen_request(SCREEN_DIALOG);
+}
 
 void add_quit_button() {
   Image *normal = title_quit_picture(0);
@@ -410,6 +422,18 @@ void use_buttons() {
   }
 }
 
+// The time so far (frozen at the clock's limit) unless the player hid it with
+// T, and how many of the pieces are placed.
+void draw_status(const PuzzleState *state) {
+  if (captions_running()) return;
+  char *text = nullptr;
+  if (!play.clock_hidden && text_format(&text, "Time %s", state->timer_text) >= 0)
+    text_draw(text, STATUS_X, STATUS_CLOCK_Y, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
+  if (text_format(&text, "Placed %i / %i", state->placed_count, state->pieces->count) >= 0)
+    text_draw(text, STATUS_X, STATUS_COUNT_Y, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
+  free(text);
+}
+
 void developer_keys() {
   if (!(game_session->flags.load() & SESSION_DEVELOPER) || !ctrl_down()) return;
   PuzzleState *state = puzzle();
@@ -547,6 +571,7 @@ void play_input() {
     if (!play.hovered_piece) use_buttons();
   }
   developer_keys();
+  if (key_pressed(KEY_T) && !ctrl_down()) play.clock_hidden = !play.clock_hidden;
   puzzle_tick(puzzle());
   if (puzzle_complete(puzzle()) && !(play.flags & FLAG_HANDED_OVER)) finish();
 }
@@ -577,6 +602,7 @@ void play_draw() {
     play.flags &= ~FLAG_COMPLETED;
     screen_request(SCREEN_DIALOG);
   }
+  draw_status(state);
   if (game_session->flags.load() & SESSION_DEVELOPER) text_draw(state->timer_text, 760, 550, BLACK, TEXT_ERASE_NEXT);
   if (!puzzle_clock_running(state) && !captions_running() && state->begin_prompt) {
     Image *prompt = state->begin_prompt;

@@ -21,6 +21,7 @@
 #include "game/puzzle/puzzle_state.h"
 #include "game/records/scores.h"
 #include "game/resources/archive.h"
+#include "game/screens/dialog.h"
 #include "game/screens/title.h"
 #include "game/shell/screen.h"
 #include "game/shell/session.h"
@@ -100,7 +101,11 @@ void show_hints() {
   captions_start();
 }
 
-void quit_action(Button *, void *, int) { game_quit(); }
+// Quit asks first, as on the title screen.
+void quit_action(Button *, void *, int) {
+  dialog_ask_exit(SCREEN_STUDY);
+  screen_request(SCREEN_DIALOG);
+}
 void back_action(Button *, void *, int) { screen_request(SCREEN_TITLE); }
 void help_action(Button *, void *, int) { show_hints(); }
 void clear_action(Button *, void *, int) { puzzle_clear_board(puzzle()); }

@@ -116,8 +116,6 @@ Button *add_button(int normal, int step, int x, int y, ButtonAction action) {
   return button;
 }
 
-void quit_action(Button *, void *, int) { game_quit(); }
-
 void credits_action(Button *, void *, int) { screen_request(SCREEN_CREDITS); }
 
 void name_action(Button *, void *, int) {
@@ -157,8 +155,9 @@ void show_hints() {
 
 void help_action(Button *, void *, int) { show_hints(); }
 
+// Exit and Quit ask the same question, so a stray click never ends the game.
 void exit_action(Button *, void *, int) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   screen_request(SCREEN_DIALOG);
 }
 
@@ -248,7 +247,7 @@ void build_column() {
   const Image *name = title.pictures[PIC_NAME];
   int w = name ? name->width : 0, h = name ? name->height : 0;
   int x = COLUMN_RIGHT - w;
-  add_button(PIC_QUIT, 1, 227, 121, quit_action);
+  add_button(PIC_QUIT, 1, 227, 121, exit_action);
   add_button(PIC_CREDITS, 1, x, 585 - 3 * h, credits_action);
   add_button(PIC_NAME, 6, x, 580 - 4 * h, name_action);
   add_button(PIC_HELP, 6, x, 590 - 2 * h, help_action);

@@ -100,7 +100,7 @@ TEST_F(ArtArchive, HoldsEveryMemberTheGameLoads) {
 
   int glyphs = 0;
   for (int c = 0; c < 256; ++c) glyphs += font_glyph_file(static_cast<unsigned char>(c)) != nullptr;
-  EXPECT_EQ(glyphs, 26 + 26 + 10 + 25);
+  EXPECT_EQ(glyphs, 26 + 26 + 10 + 26);
 
   std::string missing;
   for (const std::string &m : members)

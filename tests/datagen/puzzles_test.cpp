@@ -351,6 +351,8 @@ TEST(PuzzleLayout, BoardLeavesRoomForEverythingAroundIt) {
     EXPECT_LE(cell_x(l, l.columns - 1) + l.cell_w + 1, l.board_w - 4);
     EXPECT_LE(cell_y(l, l.rows - 1) + l.cell_h + 1, l.board_h - 4);
     Rect board = board_rect(l, false);
+    // The play screen's clock and placed count ("Placed 48 / 48") fill the top-left corner.
+    EXPECT_FALSE(rects_overlap(board, Rect{0, 0, 110, 46}));
     for (const Rect &r : play_furniture(l))
       EXPECT_FALSE(rects_overlap(board, r)) << "board collides with " << r.x << "," << r.y << " " << r.w << "x" << r.h;
     // Pieces dealt around the board or into the box never overlap each other.
@@ -364,6 +366,16 @@ TEST(PuzzleLayout, BoardLeavesRoomForEverythingAroundIt) {
         Rect rc{places[c].first - k.depth, places[c].second - k.depth, l.cell_w + k.depth, l.cell_h + k.depth};
         EXPECT_FALSE(rects_overlap(ra, rc)) << a << " and " << c;
       }
+    // The box's resting places stay 2 pixels or more inside its rim.
+    if (l.kind & KIND_BOX) {
+      for (auto [px, py] : places) {
+        double cx = px + l.cell_w / 2.0 - l.box_x, cy = py + l.cell_h / 2.0 - l.box_y;
+        EXPECT_GE(cx - BOX_PLACE_W / 2.0, BOX_RIM + 2) << px << "," << py;
+        EXPECT_GE(cy - BOX_PLACE_H / 2.0, BOX_RIM + 2) << px << "," << py;
+        EXPECT_LE(cx + BOX_PLACE_W / 2.0, BOX_W - BOX_RIM - 2) << px << "," << py;
+        EXPECT_LE(cy + BOX_PLACE_H / 2.0, BOX_H - BOX_RIM - 2) << px << "," << py;
+      }
+    }
     // Everything stays on screen and clear of the bottom line where the
     // begin prompt and the player's name go, except the money pieces.
     for (const Rect &r : play_furniture(l)) {
@@ -647,6 +659,17 @@ TEST(PuzzleLettering, EveryTextColourStandsOutFromItsGround) {
   }
 }
 
+// The sockets printed on the board: their outline reads on every row colour
+// and on the socket's own fill.
+TEST(PuzzleLettering, SocketOutlinesStandOutFromEveryRow) {
+  for (int row = 0; row < 10; ++row) {
+    EXPECT_GE(contrast(colours::socket, band_colour(row)), 4.5) << "row colour " << row;
+    EXPECT_GE(contrast(as_565(colours::socket), as_565(band_colour(row))), 4.5) << "row colour " << row << " at 16 bits";
+  }
+  EXPECT_GE(contrast(colours::socket, colours::space), 4.5);
+  EXPECT_GE(contrast(colours::socket, colours::socket_fill), 4.5);
+}
+
 TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
   const int READ = int(READ_PX);
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
@@ -753,7 +776,7 @@ std::string glyph_file(char ch) {
       {' ', "space"},      {',', "comma"},   {'.', "period"},   {'!', "exclamation"}, {'?', "question"},
       {'\'', "apostrophe"}, {':', "colon"},  {';', "semicolon"}, {'-', "dash"},       {'/', "slash"},
       {'(', "lparen"},     {')', "rparen"},  {'+', "plus"},      {'$', "dollarsign"}, {'%', "percent"},
-      {'"', "quote"}};
+      {'"', "quote"},      {'\xF7', "divide"}};
   auto it = NAMED.find(ch);
   return it == NAMED.end() ? "" : std::string("xpm/font/normal/") + it->second + ".xpm";
 }
@@ -797,13 +820,18 @@ TEST(PuzzleStudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
     if (m.name.rfind("xpm/font/normal/", 0) == 0)
       glyph_width[m.name] = keyed_from_xpm(std::string(m.data.begin(), m.data.end())).w;
 
+  // The texts as the archive stores them (in the font's one-byte code).
+  MemberSet texts;
+  texts_generate(texts, DatagenOptions{std::string(source) + "/data", ""});
+  std::map<std::string, std::string> stored;
+  for (const Member &m : texts.members) stored[m.name] = std::string(m.data.begin(), m.data.end());
+
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
-    std::ifstream in(std::string(source) + "/data/txt/study" + std::to_string(p) + ".txt", std::ios::binary);
-    ASSERT_TRUE(in) << "study" << p << ".txt";
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    SCOPED_TRACE("study" + std::to_string(p) + ".txt");
+    const std::string name = "study" + std::to_string(p) + ".txt";
+    ASSERT_TRUE(stored.count("txt/" + name)) << name;
+    std::string text = stored["txt/" + name];
+    SCOPED_TRACE(name);
+    if (p == 4 || p == 5) EXPECT_NE(text.find('\xF7'), std::string::npos) << "a division written with its sign";
     ASSERT_GT(text.size(), 100u);
     std::map<char, int> widths;
     for (char ch : text) {

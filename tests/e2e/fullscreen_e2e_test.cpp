@@ -44,6 +44,7 @@ const e2e::Rgb BLACK = {0, 0, 0};
 const e2e::Rgb PANEL_CREAM = {248, 244, 224};
 const e2e::Rgb TITLE_QUIT_RED = {200, 100, 104};
 constexpr int SPLASH_CONTINUE_X = 689, SPLASH_CONTINUE_Y = 495;
+constexpr int SPLASH_QUIT_X = 689, SPLASH_QUIT_Y = 459;
 constexpr int TITLE_QUIT_X = 247, TITLE_QUIT_Y = 131;
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
@@ -159,7 +160,18 @@ TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown
   ASSERT_TRUE(e2e::click(x, p.x(SPLASH_CONTINUE_X), p.y(SPLASH_CONTINUE_Y)));
   EXPECT_TRUE(wait_for_title(x, p)) << "Continue, clicked where it is shown, reaches the title";
   EXPECT_EQ(screen_mode(x), mode_before);
+  // Quit asks first: Yes, then the closing splash's Quit once its panel shows.
   ASSERT_TRUE(e2e::click(x, p.x(TITLE_QUIT_X), p.y(TITLE_QUIT_Y)));
+  e2e::sleep_ms(800);
+  ASSERT_TRUE(e2e::key(x, "y"));
+  e2e::wait_until(
+      [&] {
+        return e2e::screenshot(x, name("closing"))
+                   .count_near(p.x(300), p.y(150), p.size(400), p.size(20), PANEL_CREAM, 16) >
+               p.size(400) * p.size(20) / 2;
+      },
+      5000);
+  ASSERT_TRUE(e2e::click(x, p.x(SPLASH_QUIT_X), p.y(SPLASH_QUIT_Y)));
   EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
   EXPECT_EQ(screen_mode(x), mode_before);
 }

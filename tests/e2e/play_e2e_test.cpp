@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/base/list.h"
+#include "game/images/glyph_files.h"
 #include "game/records/scores.h"
 #include "tests/e2e/puzzle_flow.h"
 
@@ -610,3 +611,126 @@ TEST_F(PlayE2E, AMissingBoardPictureLeavesTheGameOnTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The smallest share of a glyph's pixels that shows where the game's font
+// puts the text with its pen at x and its baseline row y (one line).
+double text_shown(const e2e::ArchiveFile &archive, const e2e::Screenshot &shot, const std::string &text, int x,
+                  int y) {
+  double least = 1;
+  for (char ch : text) {
+    e2e::Picture glyph = archive.picture(glyph_member_name(static_cast<unsigned char>(ch)));
+    if (!glyph.ok()) return 0;
+    int top_blank = 0;
+    while (top_blank < glyph.height &&
+           std::none_of(glyph.opaque.begin() + top_blank * glyph.width,
+                        glyph.opaque.begin() + (top_blank + 1) * glyph.width, [](bool o) { return o; }))
+      ++top_blank;
+    if (top_blank < glyph.height)
+      least = std::min(least, e2e::match_share(shot, glyph, x, y + top_blank - glyph.height, 16));
+    x += glyph.width + 1;
+  }
+  return least;
+}
+
+}  // namespace
+
+// Every kind of puzzle shows its clock and how many pieces are placed (two,
+// by the developer key) at the top-left corner; T hides and shows the clock.
+// The hidden key sequence starts with T, so the clock is hidden after it.
+TEST_F(PlayE2E, ClockAndPlacedCountShowInEveryKindAndTTogglesTheClock) {
+  e2e::PuzzleRun run(medium);
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  constexpr int X = 8, CLOCK_Y = 20, COUNT_Y = 40;
+  bool developer = false;
+  for (int puzzle : {0, 1, 8, 9}) {  // box, keypad, picture deck, pieces around the board
+    const PuzzleGeometry &g = PUZZLE_GEOMETRY[puzzle];
+    const std::string name = "status_" + std::to_string(puzzle);
+    run.play(puzzle, developer ? "" : "Gus");
+    dismiss_hints(run);
+    e2e::Screenshot start = run.shot(name + "_start");
+    EXPECT_GT(text_shown(archive, start, "Time 0:00", X, CLOCK_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, start, "Placed 0 / " + std::to_string(g.columns * g.rows), X, COUNT_Y), 0.9)
+        << puzzle;
+    if (!developer) {
+      for (const char *k : {"t", "q", "z", "v", "k", "r", "o", "w", "d", "n", "x"}) run.key(k);
+      developer = true;
+      run.key("t");  // the sequence's T hid the clock
+    }
+    // Ctrl+W places the first piece the player could take: in a deck that
+    // is the top card's (on a keypad deck once Ctrl+A revealed it), so the
+    // deck is opened first and turns on after each piece.
+    if (g.kind & KIND_DECK) {
+      run.key("space");
+      e2e::sleep_ms(500);
+      run.wait_still(g.deck_x - 20, g.deck_y - 20, 200, 160);
+    }
+    e2e::Picture card = archive.picture(std::string(g.folder) + "/deck/base.xpm");
+    for (int i = 0; i < 2; ++i) {
+      if (g.kind & KIND_KEYPAD) {
+        run.key("ctrl+a");
+        e2e::sleep_ms(1000);
+      } else if (g.kind & KIND_DECK) {
+        run.click(g.deck_x + card.width / 2, g.deck_y + card.height / 2);  // pulls the top card's piece
+        e2e::sleep_ms(1000);
+      }
+      run.key("ctrl+w");
+      e2e::sleep_ms(200);
+      if (g.kind & KIND_DECK) run.wait_still(g.deck_x - 20, g.deck_y - 20, 200, 160);
+    }
+    e2e::sleep_ms(300);
+    e2e::Screenshot two = run.shot(name + "_two");
+    EXPECT_GT(text_shown(archive, two, "Placed 2 / " + std::to_string(g.columns * g.rows), X, COUNT_Y), 0.9)
+        << puzzle;
+    EXPECT_GT(text_shown(archive, two, "Time 0:", X, CLOCK_Y), 0.9) << puzzle << ": T showed the clock again";
+    run.key("t");
+    e2e::sleep_ms(200);
+    e2e::Screenshot hidden = run.shot(name + "_hidden");
+    EXPECT_LT(text_shown(archive, hidden, "Time", X, CLOCK_Y), 0.5) << puzzle << ": T hides the clock";
+    EXPECT_GT(text_shown(archive, hidden, "Placed 2", X, COUNT_Y), 0.9) << puzzle;
+    run.key("t");
+    e2e::sleep_ms(200);
+    EXPECT_GT(text_shown(archive, run.shot(name + "_shown"), "Time", X, CLOCK_Y), 0.9) << puzzle << ": T shows it";
+    back_to_title(run);
+  }
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
+
+// Quit on the play and study screens asks "Exit program?" first; No goes
+// back to the same screen, its board still there.
+TEST_F(PlayE2E, QuitDuringPlayAndStudyAsksAndNoGoesBack) {
+  e2e::PuzzleRun run(medium);
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  e2e::PuzzleArt art(archive, 9);
+  e2e::Picture quit = archive.picture("title/048.xpm");
+  ASSERT_TRUE(art.ok() && quit.ok());
+  for (bool study : {false, true}) {
+    if (study)
+      run.study(9);
+    else
+      run.play(9, "Hal");
+    dismiss_hints(run);
+    int x = study ? 5 : 795 - quit.width;
+    run.click(x + quit.width / 2, 595 - quit.height / 2);
+    e2e::sleep_ms(1000);
+    e2e::Screenshot asked = run.shot(study ? "quit_study" : "quit_play");
+    EXPECT_GT(asked.count_near(300, 255, 200, 30, {255, 255, 255}, 16), 20) << "\"Exit program?\"";
+    EXPECT_TRUE(run.game().running());
+    run.key("n");
+    e2e::sleep_ms(800);
+    EXPECT_GT(art.board_share(run.shot(study ? "quit_no_study" : "quit_no_play"), art.board_x(), art.board_y(study)),
+              0.95)
+        << (study ? "study" : "play");
+    if (study) {
+      e2e::Picture back = archive.picture("study/001.xpm");  // the lowest button of the study column
+      run.click(795 - back.width / 2, 595 - back.height / 2);
+    } else {
+      back_to_title(run);
+    }
+    EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
+  }
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}

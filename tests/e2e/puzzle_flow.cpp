@@ -160,7 +160,15 @@ bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
       timeout_ms);
 }
 
-void PuzzleRun::quit_from_title() { click(TITLE_QUIT_X, TITLE_QUIT_Y); }
+// Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
+// (left of its lower button) ends the game once its panel shows.
+void PuzzleRun::quit_from_title() {
+  click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  sleep_ms(800);  // the question drops in and settles
+  key("y");
+  wait_until([&] { return shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
+  click(659 + 30, 444 + 15);
+}
 
 // Named after the display too, so that tests running side by side keep their own files.
 Screenshot PuzzleRun::shot(const std::string &name) { return screenshot(x_, "x" + x_.display().substr(1) + "_" + name); }

@@ -41,6 +41,14 @@ class GameRun {
     click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
     return wait_for_title();
   }
+  // The title's Quit asks "Exit program?"; Yes leads to the closing splash,
+  // whose Quit ends the game once its panel shows.
+  void quit_from_title() {
+    click(TITLE_QUIT_X, TITLE_QUIT_Y);
+    e2e::sleep_ms(800);  // the question drops in and settles
+    click(YES_X, YES_Y);
+    if (wait_for_panel("splash_closing")) click(SPLASH_QUIT_X, SPLASH_QUIT_Y);
+  }
   bool wait_for_panel(const std::string &name) {
     return e2e::wait_until([&] { return shot(name).count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 5000);
   }
@@ -64,7 +72,7 @@ class GameRun {
   e2e::Game game_;
 };
 
-TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitEnds) {
+TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitAsksBeforeEnding) {
   e2e::Medium medium;
   GameRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
@@ -74,7 +82,15 @@ TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitEnds) {
       << "the opening variant offers Continue";
   run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
   EXPECT_TRUE(run.wait_for_title());
+  // Quit asks first; No goes back to the title with the game running.
   run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  e2e::sleep_ms(800);
+  e2e::Screenshot question = run.shot("quit_question");
+  EXPECT_GT(question.count_near(300, 255, 200, 30, {255, 255, 255}, 16), 20) << "\"Exit program?\"";
+  EXPECT_TRUE(run.game().running());
+  run.click(YES_X + 110, YES_Y);
+  EXPECT_TRUE(run.wait_for_title());
+  run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
   EXPECT_TRUE(e2e::file_exists(medium.data("scores"))) << "the scores are written at quit";
 }
@@ -131,7 +147,7 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
       << "the credited names";
   run.click(400, 300);
   EXPECT_TRUE(run.wait_for_title()) << "back to the title once the heading is home";
-  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
 
@@ -162,7 +178,7 @@ TEST(ScoreE2E, EmptyLogRevealsSkipsAndReturns) {
   EXPECT_LT(shown.count_near(375, 150, 425, 420, LABEL_GREY, 20), 20);
   run.click(400, 300);
   EXPECT_TRUE(run.wait_for_title()) << "the preview flies back, then the title";
-  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
 

@@ -75,8 +75,14 @@ std::string stored_prefs(const std::string &name) {
   return bytes;
 }
 
+// Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
+// ends the game once its panel shows.
 void quit(TitleRun &run) {
   e2e::click(run.x(), 227 + 20, 121 + 10);
+  e2e::sleep_ms(800);  // the question drops in and settles
+  e2e::key(run.x(), "y");
+  e2e::wait_until([&] { return run.shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
+  e2e::click(run.x(), 659 + 30, 444 + 15);
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
 }
 

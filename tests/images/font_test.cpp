@@ -89,14 +89,14 @@ TEST(FontFiles, NamesOfEveryGlyphAndCharactersWithout) {
       {'A', "font/normal/A.xpm"},          {'z', "font/normal/z.xpm"},         {'0', "font/normal/0.xpm"},
       {' ', "font/normal/space.xpm"},      {'"', "font/normal/quote.xpm"},     {'=', "font/normal/kalmio.xpm"},
       {'@', "font/normal/copy.xpm"},       {'\\', "font/normal/backslash.xpm"}, {'_', "font/normal/underscore.xpm"},
-      {'>', "font/normal/greaterthan.xpm"}, {'\'', "font/normal/apostrophe.xpm"},
+      {'>', "font/normal/greaterthan.xpm"}, {'\'', "font/normal/apostrophe.xpm"}, {0xF7, "font/normal/divide.xpm"},
   };
   for (const auto &c : cases) EXPECT_STREQ(font_glyph_file(c.c), c.file) << c.c;
   for (int c : {'#', '&', '^', '`', '{', '|', '}', '~', '\n', '\0', '\x80', '\xff'})
     EXPECT_EQ(font_glyph_file(c), nullptr) << int(c);
   int count = 0;
   for (int c = 0; c < 256; ++c) count += font_glyph_file(static_cast<unsigned char>(c)) != nullptr;
-  EXPECT_EQ(count, 26 + 26 + 10 + 25);
+  EXPECT_EQ(count, 26 + 26 + 10 + 26);
 }
 
 TEST(FontLoad, AMissingGlyphFailsTheLoad) {

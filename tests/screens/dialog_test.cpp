@@ -63,7 +63,7 @@ class DialogTest : public ScreenEnv {
 };
 
 TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   ASSERT_STREQ(dialog_message(), "Exit program?");
   int width = 0, height = 0, top = 0;
   text_measure("Exit program?", &width, &height, &top);
@@ -99,6 +99,11 @@ TEST_F(DialogTest, MessageDropsThenBouncesAndIgnoresInputMeanwhile) {
   EXPECT_EQ(splash_next_screen(), SCREEN_NONE);  // the closing variant
 }
 
+void ask_exit_from_title() { dialog_ask_exit(SCREEN_TITLE); }
+void ask_exit_from_play() { dialog_ask_exit(SCREEN_PLAY); }
+void ask_exit_from_study() { dialog_ask_exit(SCREEN_STUDY); }
+
+// No in the exit question goes back to the screen that asked.
 TEST_F(DialogTest, QuestionsAnswerByKey) {
   struct Case {
     void (*setup)();
@@ -106,8 +111,9 @@ TEST_F(DialogTest, QuestionsAnswerByKey) {
     int screen;
   } cases[] = {
       // Return presses the focused button, No at first: the safe answer; Escape is No.
-      {dialog_ask_exit, SDLK_n, SCREEN_TITLE},     {dialog_ask_exit, SDLK_RETURN, SCREEN_TITLE},
-      {dialog_ask_exit, SDLK_ESCAPE, SCREEN_TITLE},
+      {ask_exit_from_title, SDLK_n, SCREEN_TITLE}, {ask_exit_from_play, SDLK_n, SCREEN_PLAY},
+      {ask_exit_from_study, SDLK_n, SCREEN_STUDY}, {ask_exit_from_title, SDLK_RETURN, SCREEN_TITLE},
+      {ask_exit_from_title, SDLK_ESCAPE, SCREEN_TITLE}, {ask_exit_from_play, SDLK_ESCAPE, SCREEN_PLAY},
       {dialog_ask_return, SDLK_y, SCREEN_TITLE},   {dialog_ask_return, SDLK_n, SCREEN_PLAY},
       {dialog_ask_return, SDLK_RETURN, SCREEN_PLAY}, {dialog_ask_return, SDLK_ESCAPE, SCREEN_PLAY},
       {dialog_ask_return, SDLK_a, SCREEN_DIALOG}, {dialog_ask_exit_game, SDLK_n, SCREEN_PLAY},
@@ -147,7 +153,7 @@ TEST_F(DialogTest, TabAndTheArrowsMoveTheFocusThatReturnPresses) {
 }
 
 TEST_F(DialogTest, YesAndNoSitSideBySideAndAnswerByClick) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   enter_and_settle();
   ASSERT_EQ(dialog_button_count(), 2);
   const Button *yes = dialog_button(0);
@@ -270,7 +276,7 @@ TEST_F(DialogTest, CompletionLayout) {
     EXPECT_EQ(dialog_button(0)->y, c.ok_y);
   }
   // The OK button is centred by the Yes picture's width (the same size here).
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   int yes_width = dialog_button(0)->width;
   dialog_show_completion(0, "x", 0, 252);
   EXPECT_EQ(dialog_button(0)->x, (800 - yes_width) / 2);
@@ -390,7 +396,7 @@ TEST_F(DialogTest, CompletionShowsTheLargeStarOnlyForAMastersTime) {
 }
 
 TEST_F(DialogTest, RedrawDimsThePreviousScreenOnce) {
-  dialog_ask_exit();
+  dialog_ask_exit(SCREEN_TITLE);
   dialog_enter();
   dialog_draw();
   auto dims = queued_commands();

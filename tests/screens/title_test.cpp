@@ -7,6 +7,7 @@
 #include "game/base/list.h"
 #include "game/images/image.h"
 #include "game/puzzle/puzzle_table.h"
+#include "game/screens/dialog.h"
 #include "tests/base/queued_commands.h"
 #include "tests/screens/screen_env.h"
 
@@ -97,14 +98,19 @@ TEST_F(TitleTest, ColumnGrowsOncePickedAndReturnPlays) {
   EXPECT_EQ(game_session->selected_puzzle, PUZZLE_LIST_ORDER[0]);
 }
 
-TEST_F(TitleTest, EscapeAsksToExitAndQuitEndsTheGame) {
+// Escape and the Quit button both ask before leaving; neither ends the game.
+TEST_F(TitleTest, EscapeAndQuitAskToExit) {
   press(SDLK_ESCAPE);
   EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
-  EXPECT_FALSE(game_session->flags.load() & SESSION_QUIT);
+  EXPECT_STREQ(dialog_message(), "Exit program?");
+  screen_request(SCREEN_TITLE);
+  dialog_ask_return();
   Image *quit = title_quit_picture(0);
   ASSERT_NE(quit, nullptr);
   click(227 + quit->width / 2, 121 + quit->height / 2);
-  EXPECT_TRUE(game_session->flags.load() & SESSION_QUIT);
+  EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
+  EXPECT_STREQ(dialog_message(), "Exit program?");
+  EXPECT_FALSE(game_session->flags.load() & SESSION_QUIT);
 }
 
 TEST_F(TitleTest, SuccessivePicksSlideInOppositeDirections) {

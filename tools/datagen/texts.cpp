@@ -4,8 +4,31 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "tools/datagen/producers.h"
+
+namespace {
+
+// The game's font is indexed by byte: the texts are written in UTF-8 and
+// stored in Latin-1, which holds every sign they use (such as the division
+// sign). A character outside Latin-1 stops the build.
+std::string to_latin1(const std::string &utf8, const std::string &file) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() && (utf8[i + 1] & 0xC0) == 0x80) {
+      out += char(((c & 0x03) << 6) | (utf8[++i] & 0x3F));
+    } else {
+      throw std::runtime_error(file + ": a character the font cannot show, at byte " + std::to_string(i));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 void texts_generate(MemberSet &members, const DatagenOptions &options) {
   namespace fs = std::filesystem;
@@ -21,6 +44,6 @@ void texts_generate(MemberSet &members, const DatagenOptions &options) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    members.add_text("txt/" + file.filename().string(), text.str());
+    members.add_text("txt/" + file.filename().string(), to_latin1(text.str(), file.string()));
   }
 }

@@ -59,7 +59,11 @@ CanvasPtr glyph_picture(char code) {
   if (code == '=') {
     draw_mark(cr, pen_x, &advance);
   } else {
-    std::string text = code == '@' ? "\u00A9" : std::string(1, code);
+    // '@' stands for the copyright sign; codes above 127 are Latin-1.
+    const unsigned char byte = static_cast<unsigned char>(code);
+    std::string text = code == '@'     ? "\u00A9"
+                       : byte < 0x80 ? std::string(1, code)
+                                     : std::string{char(0xC0 | byte >> 6), char(0x80 | (byte & 0x3F))};
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text.c_str(), &ext);
     advance = int(std::lround(ext.x_advance));
@@ -106,7 +110,7 @@ void write_sample(const std::map<char, const Canvas *> &glyphs, const std::strin
       {"Choose a puzzle   Multiplication 6 - 10   Adding Money   Time   Factors", 0xFAFA40, 0x2C5DA3},
       {"Exit program?   Return to the title screen?   Enter your name   Congratulations", 0xFFFFFF, 0x1E2A40},
       {"You have achieved a Master's score!   1st Place  2:30   Master Time  1:05", 0xE6BE00, 0x1E2A40},
-      {"Every piece has a home: (3 + 4) x 2 = 14; 20 / 5 is 4. Is $1.25 [enough]?", 0x000080, 0xFFF6E3},
+      {"Every piece has a home: (3 + 4) x 2 = 14; 20 \xF7 5 is 4. Is 25 cents [enough]?", 0x000080, 0xFFF6E3},
       {"@ 2026 The Kalmio team =   \\ _ < > % * \" !  jpgyq  ABCXYZ 0123456789", 0x000080, 0xFFF6E3},
   };
   const int scale = 2, width = 640, row = 24;

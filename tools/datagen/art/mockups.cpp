@@ -374,8 +374,8 @@ void mock_dialogs(Screen &s, const std::string &dir) {
 void mock_study(Screen &s, const std::string &dir) {
   s.draw("bg/001.xpm", 0, 0);
   std::string text =
-      "Money is counted from the biggest coins down. Add the dollars first, then the quarters, dimes, nickels "
-      "and pennies, and write the total with a dollar sign: two quarters and a dime make $0.60.";
+      "Money is counted from the biggest coins down. Add the quarters first, then the dimes, nickels and "
+      "pennies, and write the total in cents: two quarters and a dime make 60 cents.";
   s.wrap(text, 510);
   s.text(text, 0, 595, 0x000080, true);
   const Picture back = *s.pic("study/001.xpm");

@@ -167,7 +167,7 @@ CanvasPtr study_transition() {
     uint32_t colour;
   };
   const Note notes[] = {{"3 \u00D7 4 = 12", 120, 110, -0.12, 0x3B82D6}, {"20 \u00F7 5 = 4", 610, 120, 0.1, 0xE8505B},
-                        {"\u00BD + \u00BC = \u00BE", 110, 480, 0.08, 0x1FA39A}, {"$1.25", 640, 500, -0.1, 0x5BBF4A},
+                        {"\u00BD + \u00BC = \u00BE", 110, 480, 0.08, 0x1FA39A}, {"75\u00A2", 640, 500, -0.1, 0x5BBF4A},
                         {"12:30", 630, 300, 0.06, 0x8C6BD6},  {"6, 12, 18", 100, 300, -0.05, 0xFF8A3D}};
   select_font(cr, 26, FontWeight::book);
   for (const Note &n : notes) {
@@ -476,8 +476,9 @@ void art_screens_generate(MemberSet &members, const DatagenOptions &options) {
 
   PictureSet dialog("dialog");
   const int yes[3] = {1, 2, 3}, no[3] = {4, 5, 6}, ok[3] = {7, 8, 9};
-  add_states(dialog, "dialog/", yes, {rgb_hex(0x4FAE3E), palette::white, dim_matte}, "Yes", 100, 34);
-  add_states(dialog, "dialog/", no, {palette::red, palette::white, dim_matte}, "No", 100, 34);
+  // Both questions ask about leaving: Yes leaves (red, a warning), No stays (green).
+  add_states(dialog, "dialog/", yes, {palette::red, palette::white, dim_matte}, "Yes", 100, 34);
+  add_states(dialog, "dialog/", no, {rgb_hex(0x4FAE3E), palette::white, dim_matte}, "No", 100, 34);
   add_states(dialog, "dialog/", ok, {palette::blue, palette::white, dim_matte}, "OK", 100, 34);
   dialog.add("dialog/010.xpm", master_star(64), EdgeRule::over(dim_matte));
   dialog.emit(members, options);

@@ -397,7 +397,8 @@ void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
 }
 
 // A clock face with the quarter hours numbered, a short wide hour hand and a
-// long thin minute hand in clearly different colours.
+// long thin minute hand in clearly different colours. The hour hand lies on
+// top with a white edge, so where the two hands cross both stay visible.
 void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double r) {
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   set_colour(cr, palette::blue);
@@ -406,7 +407,7 @@ void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double 
   cairo_arc(cr, cx, cy, dial, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  const double numeral_px = 7.5;
+  const double numeral_px = CLOCK_NUMERAL_PX;
   static const char *NUMERALS[4] = {"12", "3", "6", "9"};
   for (int k = 0; k < 12; ++k) {
     double a = k * M_PI / 6, s = std::sin(a), c = std::cos(a);
@@ -429,8 +430,9 @@ void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double 
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
+  hand(hands.minute, dial * 0.86, 1.8, colours::minute_hand);
+  hand(hands.hour, dial * 0.5, 5.6, palette::white);
   hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
-  hand(hands.minute, dial * 0.86, 1.6, colours::minute_hand);
   cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
   set_colour(cr, colours::hour_hand);
   cairo_fill(cr);
@@ -480,7 +482,7 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c) {
   // The puzzle's name in the top margin, above the labels and the knobs.
   int margin = l.labels.column_y > 0 ? l.labels.column_y - (l.label_count == 6 ? 24 : 11) : l.origin_y - 11;
   double size = std::min(16.0, margin * 0.55);
-  label_text(cr, l.name, size, l.board_w / 2.0, 4 + margin / 2.0, colours::frame_edge);
+  label_text(cr, l.name, size, l.board_w / 2.0, 4 + margin / 2.0, colours::heading);
 
   if (!c.corner.empty())
     label_text(cr, c.corner, 20, l.labels.row_x, l.labels.column_y, colours::sign);
@@ -586,6 +588,10 @@ std::vector<TextOnGround> text_colours() {
       {"erase key", colours::sign, colours::key},
       {"enter key", colours::enter, colours::key},
       {"typed digits", colours::divisor, colours::face},
+      {"puzzle name on the board", colours::heading, colours::frame},
+      {"begin prompt", colours::text, colours::prompt},
+      {"Hints button", palette::white, colours::hints_button},
+      {"Back button", palette::white, colours::back_button},
   };
   for (int k = 0; k < COIN_COUNT; ++k) pairs.push_back({money_text(COINS[k]) + " coin", colours::text, COIN_LOOKS[k].metal});
   return pairs;
@@ -794,10 +800,13 @@ Picture draw_fragment(const PuzzleLayout &l, FragmentSet set, int edge) {
       return true;
     });
   } else if (set == BOARD_NEGATIVE) {
-    // The outline of the tab that the cell's piece will bring.
+    // The shape of the tab that the cell's piece will bring: filled, with an
+    // outline two pixels wide, so that look-alike pieces tell their places apart.
+    auto edge = [&](int u, int v) { return tab_pixel(u, v, k) && tab_edge(u, v, k, k.depth); };
     paint_fragment(canvas, map, [&](int u, int v, Rgb &c) {
-      if (!tab_pixel(u, v, k) || !tab_edge(u, v, k, k.depth)) return false;
-      c = colours::socket;
+      if (!tab_pixel(u, v, k)) return false;
+      bool outline = edge(u, v) || edge(u - 1, v) || edge(u + 1, v) || edge(u, v - 1) || edge(u, v + 1);
+      c = outline ? colours::socket : colours::socket_fill;
       return true;
     });
   } else {
@@ -965,13 +974,13 @@ Picture draw_box(const PuzzleLayout &l) {
   rounded_rect_path(cr, 0.5, 0.5, w - 1, h - 1, 12);
   set_colour(cr, rgb_hex(0xA87B4F));
   cairo_fill(cr);
-  rounded_rect_path(cr, 5, 5, w - 10, h - 10, 9);
+  rounded_rect_path(cr, BOX_RIM, BOX_RIM, w - 2 * BOX_RIM, h - 2 * BOX_RIM, 9);
   set_colour(cr, rgb_hex(0xD9B48A));
   cairo_fill(cr);
   // A shallow place for each of the 50 pieces, where the deal lays them.
   for (auto [px, py] : laid_out_places(l)) {
     double cx = px + l.cell_w / 2.0 - l.box_x, cy = py + l.cell_h / 2.0 - l.box_y;
-    rounded_rect_path(cr, cx - 27, cy - 22, 54, 44, 5);
+    rounded_rect_path(cr, cx - BOX_PLACE_W / 2.0, cy - BOX_PLACE_H / 2.0, BOX_PLACE_W, BOX_PLACE_H, 5);
     set_colour(cr, rgb_hex(0xCDA67A));
     cairo_fill(cr);
   }
@@ -992,9 +1001,9 @@ Picture draw_begin(const PuzzleLayout &l) {
   Picture pic = make(w, h, EdgeRule::over(colours::screen));
   cairo_t *cr = pic.canvas->cr();
   rounded_rect_path(cr, 0.5, 0.5, w - 1, pill_h - 1, pill_h / 2.0);
-  set_colour(cr, palette::orange);
+  set_colour(cr, colours::prompt);
   cairo_fill(cr);
-  label_text(cr, text, size, w / 2.0, pill_h / 2.0, palette::white);
+  label_text(cr, text, size, w / 2.0, pill_h / 2.0, colours::text);
   return pic;
 }
 
@@ -1003,7 +1012,7 @@ Picture draw_console(int index) {
   int which = index % 2, state = index / 2;
   Picture pic = make(w, h, EdgeRule::over(colours::screen));
   cairo_t *cr = pic.canvas->cr();
-  button_face(cr, w, h, which == 0 ? palette::teal : palette::purple, state, 8);
+  button_face(cr, w, h, which == 0 ? colours::hints_button : colours::back_button, state, 8);
   label_text(cr, which == 0 ? "Hints" : "Back", 13, w / 2.0, h / 2.0 - 1 + (state == 2 ? 1 : 0), palette::white);
   return pic;
 }
@@ -1035,7 +1044,7 @@ Picture draw_title_icon(int p) {
   set_colour(cr, ICON[p]);
   cairo_fill(cr);
   static const char *MARK[PUZZLE_COUNT] = {"+", "\xC3\x97", "+", "\xC3\x97", "\xC3\xB7", "\xC3\xB7",
-                                           "\xC2\xA2", "\xC2\xBD", "\xC3\x97", "$", ""};
+                                           "\xC2\xA2", "\xC2\xBD", "\xC3\x97", "\xC2\xA2", ""};
   if (p == 10) {  // a plain clock face: white dial, two hands at three o'clock
     cairo_arc(cr, 13.5, 18.5, 8, 0, 2 * M_PI);
     set_colour(cr, palette::white);

@@ -22,7 +22,8 @@ constexpr Rgb face_light = rgb_hex(0xFFFFFF);
 constexpr Rgb face_shade = rgb_hex(0xB3A286);
 constexpr Rgb knob_out = rgb_hex(0x8A775B);   // edge of a loose piece's knobs
 constexpr Rgb knob_in = rgb_hex(0xB3A286);    // edge of a placed piece's knobs
-constexpr Rgb socket = rgb_hex(0x7E6C52);     // knob outlines printed on the board
+constexpr Rgb socket = rgb_hex(0x5A4A35);     // knob outlines printed on the board
+constexpr Rgb socket_fill = rgb_hex(0xD8CDBB);  // inside the sockets printed on the board
 constexpr Rgb screen = rgb_hex(0xE9F1F4);     // what most pictures are shown over
 constexpr Rgb space = rgb_hex(0xFFF8EA);      // ground of a space that shows its own problem
 constexpr Rgb key = rgb_hex(0xEDE3D1);        // face of a keypad key
@@ -35,6 +36,10 @@ constexpr Rgb enter = rgb_hex(0x1E6B25);      // the enter key's tick
 constexpr Rgb display = rgb_hex(0x7CF29A);    // a digital clock's figures, on text colour
 constexpr Rgb hour_hand = rgb_hex(0x1C2E6E);  // navy
 constexpr Rgb minute_hand = rgb_hex(0xD6312B);
+constexpr Rgb heading = rgb_hex(0x6B5334);    // the puzzle's name on its board
+constexpr Rgb prompt = palette::orange;       // the pill of the begin prompt, lettered in text colour
+constexpr Rgb hints_button = rgb_hex(0x0F6E68);  // the console buttons, lettered in white
+constexpr Rgb back_button = rgb_hex(0x6547B8);
 }  // namespace colours
 
 // Every colour lettering is drawn in and the ground it is drawn on, for
@@ -51,6 +56,7 @@ constexpr double READ_PX = 13;
 constexpr double DIVISION_PX = 10;
 // The problem a keypad puzzle's grown piece keeps under its answer.
 constexpr double PROBLEM_PX = 10;
+constexpr double CLOCK_NUMERAL_PX = 10;  // the quarter-hour numerals on a clock face
 
 using CanvasPtr = std::unique_ptr<Canvas>;
 

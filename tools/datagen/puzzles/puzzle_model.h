@@ -123,7 +123,9 @@ constexpr int CARD_MARGIN = CARD_INSET;  // a card is its piece plus this much o
 constexpr int KEY_W = 40, KEY_H = 34;
 constexpr int NEXT_W = 52, NEXT_H = 30;
 constexpr int KEYPAD_W = KEYPAD_INSET + 3 * (KEY_W + KEY_GAP_X) + 2, KEYPAD_H = KEYPAD_INSET + 4 * (KEY_H + KEY_GAP_Y);
-constexpr int BOX_W = 616, BOX_H = 256;
+constexpr int BOX_W = 616, BOX_H = 262;
+constexpr int BOX_RIM = 5;                        // the box's rim, all round
+constexpr int BOX_PLACE_W = 50, BOX_PLACE_H = 40;  // a resting place, centred on its piece
 constexpr int CONSOLE_W = 62, CONSOLE_H = 26;
 
 struct Rect {
