@@ -369,7 +369,9 @@ TEST_F(DialogTest, NameEntryShowsItsBoxAtOnceWithABlinkingCaretAfterTheName) {
       int width = 0;
       text_measure("Ann", &width, nullptr, nullptr);
       EXPECT_EQ(caret[0].x, (800 - width) / 2 + width + 1) << "right after the name";
-      ASSERT_EQ(queued_records<FillCommand>(CMD_FRAME).size(), 1u) << "the box's rim";
+      int rims = 0;  // the other frames are the focus ring's, around OK
+      for (const FillCommand &frame : queued_records<FillCommand>(CMD_FRAME)) rims += frame.w == 280;
+      EXPECT_EQ(rims, 1) << "the box's rim";
     }
     tick();
   }
