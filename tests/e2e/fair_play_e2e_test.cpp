@@ -267,7 +267,9 @@ TEST_F(FairPlayE2E, AFailedSaveIsToldOnTheCompletionDialog) {
 }
 
 // A data folder on a read-only mount (a mount namespace of the game's own,
-// since permissions do not stop root): the title says so at start-up, and the
+// since permissions do not stop root): the game then keeps its saves in the
+// player's own data folder, which here lies on the same read-only mount, so
+// no save can be made anywhere. The title says so at start-up, and the
 // completion dialog tells why the finished game could not be saved.
 TEST_F(FairPlayE2E, AReadOnlyDataFolderIsToldOnTheTitleAndAfterAFinishedGame) {
   if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
@@ -275,9 +277,11 @@ TEST_F(FairPlayE2E, AReadOnlyDataFolderIsToldOnTheTitleAndAfterAFinishedGame) {
   // exec keeps one process from the wrapper to the game.
   const std::string real = medium.bin("kalmio.real"), data = medium.data("");
   ASSERT_EQ(std::rename(medium.bin("kalmio").c_str(), real.c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + data + "xdg/kalmio'").c_str()), 0);
   {
     std::ofstream wrapper(medium.bin("kalmio"));
-    wrapper << "#!/bin/sh\nexec unshare -m sh -c 'mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+    wrapper << "#!/bin/sh\nXDG_DATA_HOME='" << data << "xdg' exec unshare -m sh -c "
+               "'mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
                "real=\"$2\" && shift 2 && exec \"$real\" \"$@\"' sh '"
             << data << "' '" << real << "' \"$@\"\n";
   }
@@ -298,8 +302,9 @@ TEST_F(FairPlayE2E, AReadOnlyDataFolderIsToldOnTheTitleAndAfterAFinishedGame) {
   EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
-  EXPECT_NE(e2e::read_file(medium.bin("errorlog.log")).find("takes no saves: Read-only file system"),
-            std::string::npos);
+  // The error log lies in the same folder: the game says on standard error
+  // that it cannot write it.
+  EXPECT_NE(run.game().output().find("Could not open error log file"), std::string::npos);
 }
 
 // A box piece grabbed by its lower right corner and dragged to (0, 0) stays

@@ -153,19 +153,18 @@ TEST_F(InputEndToEnd, MouseAndKeysArriveAsHeldStatesAndSingleEdges) {
   EXPECT_EQ(edge_count(edges, "key 304"), 1) << edges;
 }
 
-TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
+// The game reads keys and mouse from their state and empties SDL's queue of
+// the events it does not read, so a flood never fills the queue (where a
+// later close request would be dropped) and input goes on arriving.
+TEST_F(InputEndToEnd, AFloodOfEventsNeitherFillsTheQueueNorStopsInput) {
   // Far more motion events than SDL's queue holds, sent in one go.
   std::string moves;
   for (int i = 0; i < 400; i++)
     moves += " mousemove " + std::to_string(100 + i % 300) + " " + std::to_string(100 + i % 200);
   ASSERT_TRUE(e2e::run_on(x, "xdotool" + moves) == 0);
   type_key("c", 99);
-  EXPECT_TRUE(wait_state([](const ProbeState &s) { return s.queued >= 100; }))
-      << "events taken out of the queue? queued " << state().queued;
-  int full = state().queued;
-  // The game takes nothing out: the count never goes down.
   settle();
-  EXPECT_GE(state().queued, full);
+  EXPECT_LT(state().queued, 100) << "events left in the queue";
 
   // Input still arrives as state and edges.
   ASSERT_TRUE(e2e::move(x, 640, 480));
@@ -176,7 +175,6 @@ TEST_F(InputEndToEnd, EventsStayQueuedAndInputWorksAfterTheQueueIsFull) {
   std::string edges = read("input_edges.txt");
   EXPECT_EQ(edge_count(edges, "key 100"), 1) << edges;
   EXPECT_EQ(edge_count(edges, "click 1"), 1) << edges;
-  EXPECT_GE(state().queued, full);
 }
 
 // The area of a cursor picture that is not transparent, relative to its
