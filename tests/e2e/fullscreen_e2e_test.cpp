@@ -30,7 +30,11 @@ struct Runtime {
 
 const Runtime CLASSIC = {"classic", {}, false};
 // sdl12-compat installs beside the classic library; the loader is pointed at it.
-const Runtime COMPAT = {"compat", {"LD_LIBRARY_PATH=" SDL12_COMPAT_DIR}, true};
+// With its linear scaling asked for, SDL 2 loads a driver library that it
+// unloads at exit with allocations of its own still held, so a leak report
+// names no library that could be suppressed. The game's own leaks are checked on the
+// classic runtime, which runs the same code.
+const Runtime COMPAT = {"compat", {"LD_LIBRARY_PATH=" SDL12_COMPAT_DIR, "ASAN_OPTIONS=detect_leaks=0"}, true};
 
 struct ScreenSize {
   int width, height, depth;

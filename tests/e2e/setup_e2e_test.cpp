@@ -34,6 +34,19 @@ struct Result {
 };
 
 // Runs a shell command, standard output and error together.
+// Ends every process running the program at path (found by /proc/<pid>/exe);
+// the number ended.
+int end_program(const std::string &path) {
+  int ended = 0;
+  for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+    if (error || exe != fs::path(path)) continue;
+    ended += kill(std::stoi(entry.path().filename().string()), SIGTERM) == 0;
+  }
+  return ended;
+}
+
 Result run(const std::string &command) {
   FILE *pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
   if (!pipe) return {-1, ""};
@@ -280,6 +293,8 @@ TEST_F(SetupE2E, TwoInstallsNeverTouchEachOthersEntries) {
   // A "%" in the folder survives into an entry that GLib's launcher accepts.
   Result launched = run("timeout 20 " + env + "gio launch " + quote(b_shortcut) + " >/dev/null 2>&1 && echo launched");
   EXPECT_EQ(launched.output, "launched\n") << launched.output;
+  // The launcher started the real game; it ends with the test.
+  EXPECT_TRUE(e2e::wait_until([&] { return end_program(fs::canonical(b).string() + "/bin/kalmio") > 0; }, 10000));
   EXPECT_EQ(run("desktop-file-validate " + quote(b_entry)).status, 0);
 
   Result removed = uninstall(a, "--yes");
