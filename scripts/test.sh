@@ -27,7 +27,10 @@ run_ctest() {
   shift 2
   local log rc=0
   log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@") 2>&1 | tee "$log" || rc=1
+  # One line per finished test: ctest's "Start" lines and the dots that pad
+  # each name to the longest one are left out of what is shown.
+  (cd "$dir" && ctest --output-on-failure --no-tests=error --timeout 300 -j "$jobs" "$@") 2>&1 | tee "$log" |
+    sed -e '/^ *Start  *[0-9]*: /d' -e 's/ \.\.\.*  */ /' || rc=1
   local skipped
   skipped=$(grep '(Skipped)' "$log" | sed 's/^[[:space:]]*[0-9]* - //; s/ (Skipped)$//' || true)
   [ -n "$allowed_skips" ] && skipped=$(grep -Ev "^($allowed_skips)\$" <<<"$skipped" || true)
