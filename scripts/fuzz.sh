@@ -42,7 +42,7 @@ for name in "${fuzzers[@]}"; do
   mkdir -p "$dir/logs"
   if "$dir/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-    echo "== $name: ${seconds}s, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs, no crash"
+    echo "== $name: ${seconds}s, $(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs, no crash"
   else
     tail -n 200 "$log" >&2
     echo "!! $name found a crash; inputs in $crashes, its output in $log" >&2

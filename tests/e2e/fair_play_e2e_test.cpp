@@ -23,6 +23,7 @@
 
 namespace {
 
+using e2e::dismiss_hints;
 using e2e::Point;
 
 const char *const DEVELOPER_KEYS[] = {"t", "q", "z", "v", "k", "r", "o", "w", "d", "n", "x"};
@@ -30,13 +31,6 @@ constexpr int KEPT_ON_FRAME = 16;  // pixels of a dropped piece the game keeps o
 const e2e::Rgb WHITE = {255, 255, 255}, YELLOW = {255, 255, 0};
 
 class FairPlayE2E : public e2e::PuzzleTest {};
-
-// Hint captions end after one key per caption; "m" does nothing else anywhere.
-void dismiss_hints(e2e::PuzzleRun &run) {
-  e2e::sleep_ms(300);
-  for (int i = 0; i < 8; ++i) run.key("m");
-  e2e::sleep_ms(200);
-}
 
 // Developer mode on, then all pieces but one placed by its keys.
 void place_all_but_one(e2e::PuzzleRun &run) {

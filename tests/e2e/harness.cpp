@@ -1,6 +1,8 @@
 // The end-to-end harness: Xvfb, medium copies, game processes, X input, screenshots.
 #include "tests/e2e/harness.h"
 
+#include "tests/e2e/x_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -48,11 +50,6 @@ bool reap(pid_t pid, int *status) {
   if (r != pid) return false;
   *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return true;
-}
-
-std::string shots_folder() {
-  const char *dir = getenv("KALMIO_E2E_SHOTS");
-  return dir && *dir ? dir : ".";
 }
 
 }  // namespace
@@ -335,23 +332,20 @@ int Screenshot::count_near(int left, int top, int w, int h, Rgb want, int tolera
 
 Screenshot screenshot(const XServer &x, const std::string &name) {
   Screenshot shot;
-  std::string png = shots_folder() + "/" + name + ".png";
-  std::string ppm = png.substr(0, png.size() - 4) + ".ppm";
-  if (run_on(x, "/usr/bin/import -window root " + quote(png) + " 2>/dev/null") != 0) return shot;
-  if (system(("/usr/bin/convert " + quote(png) + " -depth 8 " + quote("ppm:" + ppm)).c_str()) != 0) return shot;
-  std::ifstream in(ppm, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  in >> magic >> w >> h >> max;
-  in.get();
-  if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return shot;
-  shot.rgb.resize(static_cast<size_t>(w) * h * 3);
-  in.read(reinterpret_cast<char *>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-  if (!in) return shot;
-  unlink(ppm.c_str());
+  int w = 0, h = 0;
+  if (!x_root_pixels(x.display(), &w, &h, &shot.rgb)) return shot;
   shot.width = w;
   shot.height = h;
-  shot.png = png;
+  // A copy for people to look at, only when asked for: writing pictures
+  // would cost more than reading the screen.
+  if (const char *dir = getenv("KALMIO_E2E_SHOTS"); dir && *dir) {
+    std::string png = std::string(dir) + "/" + name + ".png";
+    if (FILE *convert = popen(("/usr/bin/convert ppm:- " + quote(png)).c_str(), "w")) {
+      fprintf(convert, "P6\n%d %d\n255\n", w, h);
+      fwrite(shot.rgb.data(), 1, shot.rgb.size(), convert);
+      if (pclose(convert) == 0) shot.png = png;
+    }
+  }
   return shot;
 }
 

@@ -116,7 +116,7 @@ bool wait_until(const std::function<bool()> &condition, int timeout_ms = 5000);
 struct Screenshot {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;  // width * height * 3
-  std::string png;                 // where a copy for people was kept
+  std::string png;                 // where a copy for people was kept, if any
   bool ok() const { return width > 0; }
   Rgb at(int px, int py) const;
   bool near(int px, int py, Rgb want, int tolerance = 8) const;
@@ -124,8 +124,8 @@ struct Screenshot {
   int count_near(int left, int top, int w, int h, Rgb want, int tolerance = 8) const;
 };
 
-// Takes a screenshot of the root window with /usr/bin/import; also writes
-// "<name>.png" into $KALMIO_E2E_SHOTS (default: the test's working folder).
+// Reads the whole X screen; when $KALMIO_E2E_SHOTS names a folder, also
+// writes "<name>.png" there for people to look at.
 Screenshot screenshot(const XServer &x, const std::string &name);
 
 // The whole file, or "" when it cannot be read.

@@ -21,36 +21,13 @@
 
 namespace {
 
+using e2e::back_to_title;
+using e2e::dismiss_hints;
+using e2e::middle;
+using e2e::pieces_at;
 using e2e::Point;
 
 constexpr int CONSOLE_RETURN_X = 730 + 12, CONSOLE_RETURN_Y = 35 + 12;
-
-// Hint captions end after one key per caption; "m" does nothing else anywhere.
-void dismiss_hints(e2e::PuzzleRun &run) {
-  e2e::sleep_ms(300);
-  for (int i = 0; i < 8; ++i) run.key("m");
-  e2e::sleep_ms(200);
-}
-
-void back_to_title(e2e::PuzzleRun &run) {
-  run.key("Escape");
-  e2e::sleep_ms(1000);
-  run.key("y");
-  EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 3000));
-}
-
-// The middle of a piece whose top-left corner is at p.
-Point middle(const e2e::PuzzleArt &art, Point p) { return {p.x + art.body().width / 2, p.y + art.body().height / 2}; }
-
-// The pieces whose picture shows at the piece position p.
-std::vector<int> pieces_at(const e2e::PuzzleArt &art, const e2e::Screenshot &shot, Point p) {
-  std::vector<int> found;
-  for (int j = 0; j < art.piece_count(); ++j) {
-    Point offset = art.symbol_offset(j);
-    if (e2e::match_share(shot, art.symbol(j), p.x + offset.x, p.y + offset.y) > 0.97) found.push_back(j);
-  }
-  return found;
-}
 
 // Drags the loose piece at p onto the cells of the candidate pieces in turn,
 // 2 pixels off each, until it snaps into one. Returns the piece it turned

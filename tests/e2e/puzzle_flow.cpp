@@ -1,6 +1,7 @@
 // End-to-end helpers for the puzzle screens.
 #include "tests/e2e/puzzle_flow.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,14 +105,16 @@ bool PuzzleRun::reach_title() {
 void PuzzleRun::pick(int puzzle) {
   int row = 0;
   while (PUZZLE_LIST_ORDER[row] != puzzle) ++row;
+  Screenshot before = shot("pick");
   click(100, 130 + 35 * row + 17);
-  sleep_ms(500);  // the preview slides in and the column grows
+  settle(before);  // the preview slides in and the column grows
 }
 
 void PuzzleRun::play(int puzzle, const std::string &name) {
   pick(puzzle);
+  Screenshot before = shot("play");
   click(COLUMN_X, PLAY_Y);
-  sleep_ms(1000);  // the name question drops in and settles
+  settle(before);  // the name question drops in
   for (char c : name) e2e::key(x_, std::string(1, c));
   e2e::key(x_, "Return");
   sleep_ms(800);
@@ -147,6 +150,28 @@ void PuzzleRun::drag(Point from, Point to) {
   sleep_ms(100);
 }
 
+bool PuzzleRun::settle(const Screenshot &before, int change_ms, int timeout_ms) {
+  auto start = std::chrono::steady_clock::now();
+  auto waited = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  Screenshot last = before;
+  bool changed = false;
+  int still_looks = 0;
+  while (waited() < timeout_ms) {
+    sleep_ms(SETTLE_LOOK_MS);
+    Screenshot now = shot("settle");
+    if (!now.ok()) return false;
+    bool moved = now.rgb != last.rgb;
+    changed = changed || now.rgb != before.rgb;
+    still_looks = moved ? 0 : still_looks + 1;
+    last = std::move(now);
+    if (!changed && waited() >= change_ms) return true;  // the action left the screen as it was
+    if (changed && still_looks >= 2) return true;
+  }
+  return false;
+}
+
 bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
   Screenshot before = shot("still");
   return wait_until(
@@ -163,8 +188,9 @@ bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
 // Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
 // (left of its lower button) ends the game once its panel shows.
 void PuzzleRun::quit_from_title() {
+  Screenshot before = shot("quit");
   click(TITLE_QUIT_X, TITLE_QUIT_Y);
-  sleep_ms(800);  // the question drops in and settles
+  settle(before);  // the question drops in
   key("y");
   wait_until([&] { return shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
   click(659 + 30, 444 + 15);
@@ -172,6 +198,31 @@ void PuzzleRun::quit_from_title() {
 
 // Named after the display too, so that tests running side by side keep their own files.
 Screenshot PuzzleRun::shot(const std::string &name) { return screenshot(x_, "x" + x_.display().substr(1) + "_" + name); }
+
+void dismiss_hints(PuzzleRun &run) {
+  sleep_ms(300);
+  for (int i = 0; i < 8; ++i) run.key("m");
+  sleep_ms(200);
+}
+
+void back_to_title(PuzzleRun &run) {
+  Screenshot before = run.shot("return");
+  run.key("Escape");
+  run.settle(before);  // the return question drops in
+  run.key("y");
+  EXPECT_TRUE(wait_until([&] { return run.title_shown(); }, 3000));
+}
+
+Point middle(const PuzzleArt &art, Point p) { return {p.x + art.body().width / 2, p.y + art.body().height / 2}; }
+
+std::vector<int> pieces_at(const PuzzleArt &art, const Screenshot &shot, Point p) {
+  std::vector<int> found;
+  for (int j = 0; j < art.piece_count(); ++j) {
+    Point offset = art.symbol_offset(j);
+    if (match_share(shot, art.symbol(j), p.x + offset.x, p.y + offset.y) > 0.97) found.push_back(j);
+  }
+  return found;
+}
 
 int changed_pixels(const Screenshot &a, const Screenshot &b, int left, int top, int w, int h, int tolerance) {
   int count = 0;

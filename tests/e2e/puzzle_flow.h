@@ -21,6 +21,7 @@ constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720;
 constexpr int STUDY_Y = 331, PLAY_Y = 372;
 constexpr int AWAY_X = 790, AWAY_Y = 300;  // over no control of any screen
+constexpr int SETTLE_LOOK_MS = 50;         // between looks at a screen that should hold still (the game ticks every 20 ms)
 
 // The pictures of one puzzle and where the game puts them.
 class PuzzleArt {
@@ -78,6 +79,13 @@ class PuzzleRun {
   void key(const std::string &name);
   // Drags with the left button held from one point to another in steps.
   void drag(Point from, Point to);
+  // After an action that changes the screen (before: a screenshot taken just
+  // before it), waits until the screen has changed and then looked the same
+  // three times in a row, SETTLE_LOOK_MS apart: the motion the action started
+  // has ended. True at once when nothing changed within change_ms; false when
+  // the screen still moves at the timeout. Not for screens that never hold
+  // still, such as pulsing hint captions.
+  bool settle(const Screenshot &before, int change_ms = 1000, int timeout_ms = 5000);
   // Waits until the rectangle shows the same pixels on two screenshots in a
   // row (an animation there has ended); false when it still moves at the timeout.
   bool wait_still(int left, int top, int w, int h, int timeout_ms = 8000);
@@ -103,6 +111,16 @@ class PuzzleTest : public ::testing::Test {
   Medium medium;
   ArchiveFile archive{medium.data("data.dar")};
 };
+
+// Ends the hint captions a player's first game shows: one key per caption.
+// "m" also switches the sound, so it is pressed an even number of times.
+void dismiss_hints(PuzzleRun &run);
+// Escape during play, then Yes to the return question; expects the title.
+void back_to_title(PuzzleRun &run);
+// The middle of a piece whose top-left corner is at p.
+Point middle(const PuzzleArt &art, Point p);
+// The pieces whose picture shows at the piece position p.
+std::vector<int> pieces_at(const PuzzleArt &art, const Screenshot &shot, Point p);
 
 // Pixels within a rectangle that differ from the other screenshot.
 int changed_pixels(const Screenshot &a, const Screenshot &b, int left, int top, int w, int h, int tolerance = 24);

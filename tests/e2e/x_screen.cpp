@@ -1,0 +1,58 @@
+// The root window's pixels through XGetImage.
+#include "tests/e2e/x_screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Where a channel lies in a pixel value, and how far to shift it up to 8 bits.
+struct Channel {
+  int shift = 0, bits = 0;
+  unsigned long mask = 0;
+  explicit Channel(unsigned long m) : mask(m) {
+    while (m && !(m & 1)) {
+      m >>= 1;
+      ++shift;
+    }
+    while (m & 1) {
+      m >>= 1;
+      ++bits;
+    }
+  }
+  unsigned char of(unsigned long pixel) const {
+    unsigned long v = (pixel & mask) >> shift;
+    return static_cast<unsigned char>(bits >= 8 ? v >> (bits - 8) : v << (8 - bits));
+  }
+};
+
+}  // namespace
+
+bool x_root_pixels(const std::string &display, int *width, int *height, std::vector<unsigned char> *rgb) {
+  Display *connection = XOpenDisplay(display.c_str());
+  if (!connection) return false;
+  Window root = DefaultRootWindow(connection);
+  XWindowAttributes attributes;
+  XImage *image = nullptr;
+  if (XGetWindowAttributes(connection, root, &attributes))
+    image = XGetImage(connection, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                      ZPixmap);
+  bool ok = image != nullptr;
+  if (ok) {
+    Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+    *width = image->width;
+    *height = image->height;
+    rgb->resize(static_cast<size_t>(image->width) * image->height * 3);
+    unsigned char *out = rgb->data();
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        unsigned long pixel = XGetPixel(image, x, y);
+        *out++ = red.of(pixel);
+        *out++ = green.of(pixel);
+        *out++ = blue.of(pixel);
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(connection);
+  return ok;
+}
