@@ -8,7 +8,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# Unit tests keep the processors busy, one per processor. The end-to-end
+# tests mostly wait for a game to draw or animate, so three run per processor.
 jobs=$(nproc)
+e2e_jobs=$((jobs * 3))
 status=0
 
 # Prints how long each step took, so the time of the test command can be
@@ -19,12 +22,12 @@ step_done() {
   step_start=$SECONDS
 }
 
-# Runs ctest in the build folder DIR with the given options. A skipped test
-# counts as failed unless its name matches ALLOWED_SKIPS (a regular expression;
-# empty allows none).
+# Runs ctest in the build folder DIR with the given options, JOBS tests at a
+# time. A skipped test counts as failed unless its name matches ALLOWED_SKIPS
+# (a regular expression; empty allows none).
 run_ctest() {
-  local dir=$1 allowed_skips=$2
-  shift 2
+  local dir=$1 jobs=$2 allowed_skips=$3
+  shift 3
   local log rc=0
   log=$(mktemp)
   # One line per finished test: ctest's "Start" lines and the dots that pad
@@ -58,8 +61,17 @@ background_log=$root/build/background-builds.log
 ) >"$background_log" 2>&1 &
 background=$!
 
-run_ctest "$root/build" "" || status=1
-step_done "plain tests"
+# Every test carries one of the two labels, so the two runs below cover them all.
+unlabelled=$(cd "$root/build" && ctest -N -LE '^(unit|e2e)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+  echo "!! tests without the label unit or e2e:" >&2
+  echo "$unlabelled" >&2
+  status=1
+fi
+run_ctest "$root/build" "$jobs" "" -L unit || status=1
+step_done "plain unit tests"
+run_ctest "$root/build" "$e2e_jobs" "" -L e2e || status=1
+step_done "plain end-to-end tests"
 
 if ! wait $background; then
   tail -n 100 "$background_log" >&2
@@ -70,8 +82,10 @@ step_done "rest of the sanitizer and fuzzing builds"
 
 # Under the sanitizer the allocator cannot be made to fail, so the
 # out-of-memory tests skip there (and only there).
-run_ctest "$root/build-asan" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' || status=1
-step_done "sanitizer tests"
+run_ctest "$root/build-asan" "$jobs" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' -L unit || status=1
+step_done "sanitizer unit tests"
+run_ctest "$root/build-asan" "$e2e_jobs" "" -L e2e || status=1
+step_done "sanitizer end-to-end tests"
 
 bash "$root/scripts/fuzz.sh" 5 || status=1
 step_done "fuzzing"

@@ -257,15 +257,19 @@ TEST_P(DeckE2E, PullAPieceOffTheTopCardAndPlaceIt) {
   int placed = place_piece(run, art, pulled, candidates, "deck_place_" + std::to_string(c.puzzle));
   ASSERT_GE(placed, 0) << "the piece snaps into its own cell";
   if (c.vanishes) {
-    // 400 ticks of blinking, then it stays away.
+    // 400 ticks, the last 200 blinking every few ticks, then it stays away:
+    // gone on three looks over 200 ms is past the blinking.
     e2e::sleep_ms(7000);
     e2e::Screenshot gone;
+    int gone_looks = 0;
     EXPECT_TRUE(e2e::wait_until(
         [&] {
           gone = run.shot("deck_vanished_" + std::to_string(c.puzzle));
-          return !art.shown_placed(gone, placed, false);
+          gone_looks = art.shown_placed(gone, placed, false) ? 0 : gone_looks + 1;
+          e2e::sleep_ms(100);
+          return gone_looks >= 3;
         },
-        8000))
+        10000))
         << "the placed piece vanished";
     e2e::sleep_ms(500);
     EXPECT_FALSE(art.shown_placed(run.shot("deck_vanished_later"), placed, false)) << "and stays away";
