@@ -236,9 +236,16 @@ int Game::wait_exit(int timeout_ms) {
 }
 
 bool Game::wait_window(int timeout_ms) {
-  std::string command = "timeout " + std::to_string(timeout_ms / 1000 + 1) +
-                        " xdotool search --sync --onlyvisible --name '^Kalmio$' >/dev/null 2>&1";
-  return running() && run_on(x_, command) == 0;
+  // Asked again and again rather than with xdotool's --sync: a window that
+  // goes away while xdotool looks at it (sdl12-compat replaces its first
+  // window) ends the search with an X error.
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  do {
+    if (!running()) return false;
+    if (run_on(x_, "xdotool search --onlyvisible --name '^Kalmio$' >/dev/null 2>&1") == 0) return true;
+    sleep_ms(100);
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 std::string Game::output() const { return read_file(output_path_); }

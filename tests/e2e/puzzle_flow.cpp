@@ -107,14 +107,14 @@ void PuzzleRun::pick(int puzzle) {
   while (PUZZLE_LIST_ORDER[row] != puzzle) ++row;
   Screenshot before = shot("pick");
   click(100, 130 + 35 * row + 17);
-  settle(before);  // the preview slides in and the column grows
+  settle(before, RIGHT_OF_LIST);  // the preview slides in and the column grows
 }
 
 void PuzzleRun::play(int puzzle, const std::string &name) {
   pick(puzzle);
   Screenshot before = shot("play");
   click(COLUMN_X, PLAY_Y);
-  settle(before);  // the name question drops in
+  settle(before, MIDDLE);  // the name question drops in
   for (char c : name) e2e::key(x_, std::string(1, c));
   e2e::key(x_, "Return");
   sleep_ms(800);
@@ -150,10 +150,13 @@ void PuzzleRun::drag(Point from, Point to) {
   sleep_ms(100);
 }
 
-bool PuzzleRun::settle(const Screenshot &before, int change_ms, int timeout_ms) {
+bool PuzzleRun::settle(const Screenshot &before, Area area, int change_ms, int timeout_ms) {
   auto start = std::chrono::steady_clock::now();
   auto waited = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  auto differ = [&](const Screenshot &a, const Screenshot &b) {
+    return changed_pixels(a, b, area.left, area.top, area.w, area.h, 0) > 0;
   };
   Screenshot last = before;
   bool changed = false;
@@ -162,11 +165,10 @@ bool PuzzleRun::settle(const Screenshot &before, int change_ms, int timeout_ms) 
     sleep_ms(SETTLE_LOOK_MS);
     Screenshot now = shot("settle");
     if (!now.ok()) return false;
-    bool moved = now.rgb != last.rgb;
-    changed = changed || now.rgb != before.rgb;
-    still_looks = moved ? 0 : still_looks + 1;
+    still_looks = differ(now, last) ? 0 : still_looks + 1;
+    changed = changed || differ(now, before);
     last = std::move(now);
-    if (!changed && waited() >= change_ms) return true;  // the action left the screen as it was
+    if (!changed && waited() >= change_ms) return true;  // the action left the area as it was
     if (changed && still_looks >= 2) return true;
   }
   return false;
@@ -190,7 +192,7 @@ bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
 void PuzzleRun::quit_from_title() {
   Screenshot before = shot("quit");
   click(TITLE_QUIT_X, TITLE_QUIT_Y);
-  settle(before);  // the question drops in
+  settle(before, MIDDLE);  // the question drops in
   key("y");
   wait_until([&] { return shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
   click(659 + 30, 444 + 15);
@@ -208,7 +210,7 @@ void dismiss_hints(PuzzleRun &run) {
 void back_to_title(PuzzleRun &run) {
   Screenshot before = run.shot("return");
   run.key("Escape");
-  run.settle(before);  // the return question drops in
+  run.settle(before, MIDDLE);  // the return question drops in
   run.key("y");
   EXPECT_TRUE(wait_until([&] { return run.title_shown(); }, 3000));
 }

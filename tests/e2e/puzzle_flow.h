@@ -21,6 +21,13 @@ constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720;
 constexpr int STUDY_Y = 331, PLAY_Y = 372;
 constexpr int AWAY_X = 790, AWAY_Y = 300;  // over no control of any screen
+struct Area {
+  int left, top, w, h;
+};
+// Where the title shows the chosen puzzle's preview and its column of
+// buttons, right of the puzzle list; and the middle of the screen, which
+// every question and the name entry cover.
+constexpr Area RIGHT_OF_LIST = {240, 0, 560, 600}, MIDDLE = {250, 150, 300, 300};
 constexpr int SETTLE_LOOK_MS = 50;         // between looks at a screen that should hold still (the game ticks every 20 ms)
 
 // The pictures of one puzzle and where the game puts them.
@@ -79,13 +86,14 @@ class PuzzleRun {
   void key(const std::string &name);
   // Drags with the left button held from one point to another in steps.
   void drag(Point from, Point to);
-  // After an action that changes the screen (before: a screenshot taken just
-  // before it), waits until the screen has changed and then looked the same
-  // three times in a row, SETTLE_LOOK_MS apart: the motion the action started
-  // has ended. True at once when nothing changed within change_ms; false when
-  // the screen still moves at the timeout. Not for screens that never hold
-  // still, such as pulsing hint captions.
-  bool settle(const Screenshot &before, int change_ms = 1000, int timeout_ms = 5000);
+  // After an action that changes an area of the screen (before: a
+  // screenshot taken just before it), waits until the area has changed and
+  // then looked the same three times in a row, SETTLE_LOOK_MS apart: the
+  // motion the action started has ended. True at once when nothing changed
+  // within change_ms; false when the area still moves at the timeout. The
+  // area must leave out what never holds still, such as the title's pulsing
+  // puzzle name, the clock and hint captions.
+  bool settle(const Screenshot &before, Area area, int change_ms = 1000, int timeout_ms = 5000);
   // Waits until the rectangle shows the same pixels on two screenshots in a
   // row (an animation there has ended); false when it still moves at the timeout.
   bool wait_still(int left, int top, int w, int h, int timeout_ms = 8000);
