@@ -129,7 +129,9 @@ TEST_F(Cards, TurnForwardNeverPutsOnePieceInTwoSlots) {
       deck_turn_forward(state);
       expect_distinct_slots(state);
       for (int slot = SLOT_TOP; slot <= SLOT_THIRD; ++slot)
-        if (state->slots[slot]) EXPECT_FALSE(state->slots[slot]->flags & PIECE_PLACED) << "slot " << slot;
+        if (state->slots[slot]) {
+          EXPECT_FALSE(state->slots[slot]->flags & PIECE_PLACED) << "slot " << slot;
+        }
       if (HasFailure()) return;
     }
   }

@@ -173,7 +173,9 @@ TEST_F(Fairness, RandomPlayCountsEachPieceOnceAndCompletesOnlyAFullBoard) {
       bool keypad = state->kind & KIND_KEYPAD;
       std::set<Piece *> placed;
       auto try_drop = [&](Piece *p) {
-        if (drop_on_cell(p) == 1) EXPECT_TRUE(placed.insert(p).second) << "placed twice";
+        if (drop_on_cell(p) == 1) {
+          EXPECT_TRUE(placed.insert(p).second) << "placed twice";
+        }
       };
       // A piece on the table that a hand may hold: loose, or on its way back.
       auto loose_piece = [&]() -> Piece * {
@@ -203,7 +205,9 @@ TEST_F(Fairness, RandomPlayCountsEachPieceOnceAndCompletesOnlyAFullBoard) {
             p->y = rand() % 500;
             int dropped = piece_drop(state, p);
             EXPECT_EQ(dropped == 1, bool(p->flags & PIECE_PLACED));
-            if (p->flags & PIECE_PLACED) EXPECT_TRUE(placed.insert(p).second) << "placed twice";
+            if (p->flags & PIECE_PLACED) {
+              EXPECT_TRUE(placed.insert(p).second) << "placed twice";
+            }
           }
         } else if (action == 8) {
           if (keypad && top) type_answer(top->answer + 1);
