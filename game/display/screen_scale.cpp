@@ -235,6 +235,7 @@ AVX2_ROUTINE void interleave_avx2(const uint32_t *pixels, const uint16_t *edge_t
     store256(work + 2 * n, _mm256_permute2x128_si256(low, high, 0x20));
     store256(work + 2 * n + 8, _mm256_permute2x128_si256(low, high, 0x31));
   }
+  _mm256_zeroupper();  // the SSE2 code after it would otherwise wait on the upper halves
   interleave_sse2(pixels, edge_take, n, to, work);
 }
 
@@ -243,6 +244,7 @@ AVX2_ROUTINE void mix_rows_avx2(const uint32_t *upper, const uint32_t *lower, un
   const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(take));
   int i = from;
   for (; i + 8 <= to; i += 8) store256(out + i, mix_avx2(load256(upper + i), load256(lower + i), weight));
+  _mm256_zeroupper();
   mix_rows_sse2(upper, lower, take, i, to, out);
 }
 #endif
@@ -282,11 +284,14 @@ void pack565(const ScreenScale &scale, const uint32_t *work, int from, int to, u
   pack565_plain(work, from, to, out);
 }
 
-// Screen columns [first, end) of a row picked from its work row: each run of
-// columns showing consecutive entries is copied in blocks of four pixels.
-// A block may run past its run's end into the next run, which overwrites
-// it, but never past `end`.
+// Screen columns [first, end) of a row picked from its work row. Where the
+// runs of columns showing consecutive entries are long enough, each is
+// copied in blocks of four pixels; a block may run past its run's end into
+// the next run, which overwrites it, but never past `end`. Shorter runs
+// would cost more than they save, in branches the processor cannot foresee:
+// there each column is picked alone.
 void pick_columns(const ScreenScale &scale, const uint32_t *work, int first, int end, uint32_t *out) {
+  if (!scale.column_blocks) return scale_row(work, out + first, scale.work_column + first, end - first);
   for (int i = first; i < end;) {
     const int stop = scale.column_run_end[i] < end ? scale.column_run_end[i] : end;
     const uint32_t *from = work + scale.work_column[i];
@@ -472,10 +477,13 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, 
       scale->work_column[i] = static_cast<uint16_t>(2 * tap.first + (tap.weight ? 1 : 0));
       if (tap.weight) scale->edge_take[2 * tap.first] = scale->edge_take[2 * tap.first + 1] = tap.weight;
     }
+    int runs = 0;
     for (int i = scale->width - 1; i >= 0; i--) {
       const bool run_goes_on = i + 1 < scale->width && scale->work_column[i + 1] == scale->work_column[i] + 1;
       scale->column_run_end[i] = static_cast<uint16_t>(run_goes_on ? scale->column_run_end[i + 1] : i + 1);
+      runs += !run_goes_on;
     }
+    scale->column_blocks = scale->width >= 4 * runs;
     free(column_taps);
   }
   return 1;

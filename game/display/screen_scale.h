@@ -60,6 +60,7 @@ struct ScreenScale {
   // in 2 lanes (0 for an edge no column straddles); a tap per screen row;
   // scratch rows of 4-byte work pixels.
   uint16_t *work_column, *column_run_end;
+  bool column_blocks;  // whether the runs are long enough to copy in blocks
   uint16_t *edge_take;
   ScaleTap *row_taps;
   uint32_t *scratch;
