@@ -292,8 +292,10 @@ void pack565(const ScreenScale &scale, const uint32_t *work, int from, int to, u
 // there each column is picked alone.
 void pick_columns(const ScreenScale &scale, const uint32_t *work, int first, int end, uint32_t *out) {
   if (!scale.column_blocks) return scale_row(work, out + first, scale.work_column + first, end - first);
-  for (int i = first; i < end;) {
-    const int stop = scale.column_run_end[i] < end ? scale.column_run_end[i] : end;
+  // The runs are taken in turn from the table, so finding where one ends
+  // never waits on the copy of the one before.
+  for (int run = scale.column_run[first], i = first; i < end; run++) {
+    const int stop = scale.run_start[run + 1] < end ? scale.run_start[run + 1] : end;
     const uint32_t *from = work + scale.work_column[i];
     if (stop + 3 <= end) {
       for (; i < stop; i += 4, from += 4) memcpy(out + i, from, 16);
@@ -452,11 +454,12 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, 
   if (sharp) {
     column_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * width));
     scale->work_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
-    scale->column_run_end = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+    scale->column_run = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+    scale->run_start = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * (width + 1)));
     scale->row_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * scale->height));
     scale->edge_take = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 2, sizeof(uint16_t)));
     scale->scratch = static_cast<uint32_t *>(calloc(WORK_ROW + WIDENED_ROW + 3 * width, sizeof(uint32_t)));
-    allocated = allocated && column_taps && scale->work_column && scale->column_run_end && scale->row_taps &&
+    allocated = allocated && column_taps && scale->work_column && scale->column_run && scale->run_start && scale->row_taps &&
                 scale->edge_take && scale->scratch;
   }
   if (!allocated) {
@@ -478,11 +481,11 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, 
       if (tap.weight) scale->edge_take[2 * tap.first] = scale->edge_take[2 * tap.first + 1] = tap.weight;
     }
     int runs = 0;
-    for (int i = scale->width - 1; i >= 0; i--) {
-      const bool run_goes_on = i + 1 < scale->width && scale->work_column[i + 1] == scale->work_column[i] + 1;
-      scale->column_run_end[i] = static_cast<uint16_t>(run_goes_on ? scale->column_run_end[i + 1] : i + 1);
-      runs += !run_goes_on;
+    for (int i = 0; i < scale->width; i++) {
+      if (i == 0 || scale->work_column[i] != scale->work_column[i - 1] + 1) scale->run_start[runs++] = static_cast<uint16_t>(i);
+      scale->column_run[i] = static_cast<uint16_t>(runs - 1);
     }
+    scale->run_start[runs] = static_cast<uint16_t>(scale->width);
     scale->column_blocks = scale->width >= 4 * runs;
     free(column_taps);
   }
@@ -493,7 +496,8 @@ void screen_scale_free(ScreenScale *scale) {
   free(scale->source_column);
   free(scale->work_column);
   free(scale->row_taps);
-  free(scale->column_run_end);
+  free(scale->column_run);
+  free(scale->run_start);
   free(scale->edge_take);
   free(scale->scratch);
   *scale = ScreenScale{};

@@ -55,12 +55,15 @@ struct ScreenScale {
   bool wide_rows;
   // Sharp scales that enlarge (also at an integer factor): for each screen
   // column the work-row entry it shows (2n for game column n, 2e + 1 for
-  // the blend of game columns e and e + 1) and the end of its run of columns
-  // showing consecutive entries; each game edge's weight of the next column,
-  // in 2 lanes (0 for an edge no column straddles); a tap per screen row;
-  // scratch rows of 4-byte work pixels.
-  uint16_t *work_column, *column_run_end;
-  bool column_blocks;  // whether the runs are long enough to copy in blocks
+  // the blend of game columns e and e + 1); the runs of columns showing
+  // consecutive entries (each column's run, each run's first column and
+  // after the last run the width), and whether they are long enough to copy
+  // in blocks; each game edge's weight of the next column, in 2 lanes (0 for
+  // an edge no column straddles); a tap per screen row; scratch rows of
+  // 4-byte work pixels.
+  uint16_t *work_column;
+  uint16_t *column_run, *run_start;
+  bool column_blocks;
   uint16_t *edge_take;
   ScaleTap *row_taps;
   uint32_t *scratch;
