@@ -225,27 +225,31 @@ AVX2_ROUTINE __m256i mix_avx2(__m256i a, __m256i b, __m256i take) {
   return _mm256_or_si256(even, odd);
 }
 
+// A row's last pixels are done by one more block ending at the row's end,
+// which overlaps the one before it and writes the same values again.
 AVX2_ROUTINE void interleave_avx2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
-  int n = from;
-  for (; n + 9 <= to; n += 8) {  // reads pixels n .. n + 8
+  if (to - from < 9) return interleave_sse2(pixels, edge_take, from, to, work);
+  auto block = [&](int n) AVX2_ROUTINE {  // pixels n .. n + 7 and their blends, reading pixel n + 8
     __m256i a = load256(pixels + n);
     __m256i mixed = mix_avx2(a, load256(pixels + n + 1), load256(edge_take + 2 * n));
     // Interleaved within each 128-bit half, then the halves put in order.
     __m256i low = _mm256_unpacklo_epi32(a, mixed), high = _mm256_unpackhi_epi32(a, mixed);
     store256(work + 2 * n, _mm256_permute2x128_si256(low, high, 0x20));
     store256(work + 2 * n + 8, _mm256_permute2x128_si256(low, high, 0x31));
-  }
+  };
+  for (int n = from; n + 9 <= to; n += 8) block(n);
+  block(to - 9);
   _mm256_zeroupper();  // the SSE2 code after it would otherwise wait on the upper halves
-  interleave_sse2(pixels, edge_take, n, to, work);
+  work[2 * (to - 1)] = pixels[to - 1];
 }
 
 AVX2_ROUTINE void mix_rows_avx2(const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to,
                                 uint32_t *out) {
+  if (to - from < 8) return mix_rows_sse2(upper, lower, take, from, to, out);
   const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(take));
-  int i = from;
-  for (; i + 8 <= to; i += 8) store256(out + i, mix_avx2(load256(upper + i), load256(lower + i), weight));
+  for (int i = from; i + 8 <= to; i += 8) store256(out + i, mix_avx2(load256(upper + i), load256(lower + i), weight));
+  store256(out + to - 8, mix_avx2(load256(upper + to - 8), load256(lower + to - 8), weight));
   _mm256_zeroupper();
-  mix_rows_sse2(upper, lower, take, i, to, out);
 }
 #endif
 
