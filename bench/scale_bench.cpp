@@ -55,9 +55,11 @@ std::vector<DirtyRect> tick_areas() {
   return areas;
 }
 
-template <ScaleMethod method, std::vector<DirtyRect> (*list)()>
+// Sharp also with the SSE2 rows alone, as on a processor without AVX2.
+template <ScaleMethod method, std::vector<DirtyRect> (*list)(), bool wide = true>
 void scale_areas(benchmark::State &state) {
   Target t(method, state);
+  t.scale.wide_rows = t.scale.wide_rows && wide;
   const std::vector<DirtyRect> areas = list();
   for (auto _ : state) {
     t.copy(areas.data(), static_cast<int>(areas.size()));
@@ -93,6 +95,8 @@ const int registered = [] {
       {"scale_sharp", scale_areas<SCALE_SHARP, whole_frame>},
       {"tick_nearest", scale_areas<SCALE_NEAREST, tick_areas>},
       {"tick_sharp", scale_areas<SCALE_SHARP, tick_areas>},
+      {"scale_narrow", scale_areas<SCALE_SHARP, whole_frame, false>},
+      {"tick_narrow", scale_areas<SCALE_SHARP, tick_areas, false>},
       {"scale_memcpy", scale_memcpy},
   };
   for (int bits : {32, 16})

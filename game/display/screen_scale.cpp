@@ -168,22 +168,26 @@ void widen565_sse2(const unsigned char *source, int from, int to, uint32_t *pixe
   widen565_plain(source, x, to, pixels);
 }
 
+// A row's last pixels are done by one more block ending at the row's end,
+// which overlaps the one before it and writes the same values again.
 void interleave_sse2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
-  int n = from;
-  for (; n + 5 <= to; n += 4) {  // reads pixels n .. n + 4
+  if (to - from < 5) return interleave_plain(pixels, edge_take, from, to, work);
+  auto block = [&](int n) {  // pixels n .. n + 3 and their blends, reading pixel n + 4
     __m128i a = load(pixels + n);
     __m128i mixed = mix_sse2(a, load(pixels + n + 1), load(edge_take + 2 * n));
     store(work + 2 * n, _mm_unpacklo_epi32(a, mixed));
     store(work + 2 * n + 4, _mm_unpackhi_epi32(a, mixed));
-  }
-  interleave_plain(pixels, edge_take, n, to, work);
+  };
+  for (int n = from; n + 5 <= to; n += 4) block(n);
+  block(to - 5);
+  work[2 * (to - 1)] = pixels[to - 1];
 }
 
 void mix_rows_sse2(const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to, uint32_t *out) {
+  if (to - from < 4) return mix_rows_plain(upper, lower, take, from, to, out);
   const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(take));
-  int i = from;
-  for (; i + 4 <= to; i += 4) store(out + i, mix_sse2(load(upper + i), load(lower + i), weight));
-  mix_rows_plain(upper, lower, take, i, to, out);
+  for (int i = from; i + 4 <= to; i += 4) store(out + i, mix_sse2(load(upper + i), load(lower + i), weight));
+  store(out + to - 4, mix_sse2(load(upper + to - 4), load(lower + to - 4), weight));
 }
 
 void pack565_sse2(const uint32_t *work, int from, int to, unsigned char *out) {
@@ -225,8 +229,6 @@ AVX2_ROUTINE __m256i mix_avx2(__m256i a, __m256i b, __m256i take) {
   return _mm256_or_si256(even, odd);
 }
 
-// A row's last pixels are done by one more block ending at the row's end,
-// which overlaps the one before it and writes the same values again.
 AVX2_ROUTINE void interleave_avx2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
   if (to - from < 9) return interleave_sse2(pixels, edge_take, from, to, work);
   auto block = [&](int n) AVX2_ROUTINE {  // pixels n .. n + 7 and their blends, reading pixel n + 8
