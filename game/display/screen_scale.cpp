@@ -253,9 +253,49 @@ AVX2_ROUTINE void mix_rows_avx2(const uint32_t *upper, const uint32_t *lower, un
   store256(out + to - 8, mix_avx2(load256(upper + to - 8), load256(lower + to - 8), weight));
   _mm256_zeroupper();
 }
+
+AVX2_ROUTINE void widen565_avx2(const unsigned char *source, int from, int to, uint32_t *pixels) {
+  if (to - from < 8) return widen565_sse2(source, from, to, pixels);
+  auto block = [&](int x) AVX2_ROUTINE {
+    __m256i wide = _mm256_cvtepu16_epi32(load(source + x * 2));
+    __m256i r = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0xF800)), 8);
+    __m256i g = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0x07E0)), 5);
+    __m256i b = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0x001F)), 3);
+    store256(pixels + x, _mm256_or_si256(_mm256_or_si256(r, g), b));
+  };
+  for (int x = from; x + 8 <= to; x += 8) block(x);
+  block(to - 8);
+  _mm256_zeroupper();
+}
+
+AVX2_ROUTINE void pack565_avx2(const uint32_t *work, int from, int to, unsigned char *out) {
+  if (to - from < 16) return pack565_sse2(work, from, to, out);
+  auto block = [&](int i) AVX2_ROUTINE {
+    const __m256i rounding = _mm256_set1_epi32(0x00040204), bias = _mm256_set1_epi32(32768);
+    __m256i packed[2];
+    for (int half = 0; half < 2; half++) {
+      __m256i q = _mm256_add_epi32(load256(work + i + half * 8), rounding);
+      __m256i p = _mm256_or_si256(
+          _mm256_and_si256(_mm256_srli_epi32(q, 8), _mm256_set1_epi32(0xF800)),
+          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(q, 5), _mm256_set1_epi32(0x07E0)),
+                          _mm256_and_si256(_mm256_srli_epi32(q, 3), _mm256_set1_epi32(0x001F))));
+      packed[half] = _mm256_sub_epi32(p, bias);
+    }
+    // Packing works within each 128-bit half: the four 64-bit quarters come
+    // out as pixels 0-3, 8-11, 4-7, 12-15 and are put back in order.
+    __m256i pixels = _mm256_xor_si256(_mm256_packs_epi32(packed[0], packed[1]), _mm256_set1_epi16(-32768));
+    store256(out + i * 2, _mm256_permute4x64_epi64(pixels, 0xD8));
+  };
+  for (int i = from; i + 16 <= to; i += 16) block(i);
+  block(to - 16);
+  _mm256_zeroupper();
+}
 #endif
 
 void widen565(const ScreenScale &scale, const unsigned char *source, int from, int to, uint32_t *pixels) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return widen565_avx2(source, from, to, pixels);
+#endif
 #ifdef SCREEN_SCALE_SSE2
   if (scale.vector_rows) return widen565_sse2(source, from, to, pixels);
 #endif
@@ -284,6 +324,9 @@ void mix_rows(const ScreenScale &scale, const uint32_t *upper, const uint32_t *l
 }
 
 void pack565(const ScreenScale &scale, const uint32_t *work, int from, int to, unsigned char *out) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return pack565_avx2(work, from, to, out);
+#endif
 #ifdef SCREEN_SCALE_SSE2
   if (scale.vector_rows) return pack565_sse2(work, from, to, out);
 #endif
