@@ -13,7 +13,8 @@
 // Work pixels are 4 bytes, B, G, R, X; at 16 bits each 565 channel is
 // widened to 8 bits (exactly: shifted up) and rounded back at the end.
 // The plain loops below define the arithmetic; the SSE2 routines do the same
-// on four pixels at a time.
+// on four pixels at a time, and where the processor has AVX2 its routines on
+// eight.
 #include "game/display/screen_scale.h"
 
 #include <cstdlib>
@@ -133,7 +134,9 @@ void pack565_plain(const uint32_t *work, int from, int to, unsigned char *out) {
   }
 }
 
-// --- the SSE2 row routines: the same arithmetic, the tails left to the plain ones ---
+// --- the SSE2 row routines: the same arithmetic; a row's last pixels by one
+// more block ending at the row's end, which overlaps the one before it and
+// writes the same values again, or by the plain loops ---
 
 #ifdef SCREEN_SCALE_SSE2
 __m128i load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
@@ -168,8 +171,6 @@ void widen565_sse2(const unsigned char *source, int from, int to, uint32_t *pixe
   widen565_plain(source, x, to, pixels);
 }
 
-// A row's last pixels are done by one more block ending at the row's end,
-// which overlaps the one before it and writes the same values again.
 void interleave_sse2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
   if (to - from < 5) return interleave_plain(pixels, edge_take, from, to, work);
   auto block = [&](int n) {  // pixels n .. n + 3 and their blends, reading pixel n + 4
@@ -209,7 +210,9 @@ void pack565_sse2(const uint32_t *work, int from, int to, unsigned char *out) {
 }
 #endif
 
-// --- the AVX2 routines, for processors that have it: the SSE2 ones on eight pixels at a time ---
+// --- the AVX2 routines, for processors that have it: the SSE2 ones on eight
+// pixels at a time. Each clears the registers' upper halves when done: SSE2
+// code after it would otherwise wait on them. ---
 
 #ifdef SCREEN_SCALE_AVX2
 #define AVX2_ROUTINE __attribute__((target("avx2")))
@@ -241,7 +244,7 @@ AVX2_ROUTINE void interleave_avx2(const uint32_t *pixels, const uint16_t *edge_t
   };
   for (int n = from; n + 9 <= to; n += 8) block(n);
   block(to - 9);
-  _mm256_zeroupper();  // the SSE2 code after it would otherwise wait on the upper halves
+  _mm256_zeroupper();
   work[2 * (to - 1)] = pixels[to - 1];
 }
 
