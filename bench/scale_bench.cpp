@@ -1,7 +1,8 @@
-// Scaling the 800x600 frame into a full screen, sharp against nearest
-// neighbour (and memcpy of the bytes written as the floor), at 16 and 32 bits
-// per pixel: the whole frame, and a typical tick's changed areas (a dragged
-// piece and the cursor, each where it was and where it is); and, on a real X
+// Scaling the 800x600 frame into a full screen, sharp (also with SSE2 alone,
+// "narrow") against nearest neighbour (and memcpy of the bytes written as the
+// floor), at 16 and 32 bits per pixel: the whole frame, and a typical tick's
+// changed areas (a dragged piece and the cursor, each where it was and where
+// it is); and, on a real X
 // display, a whole-screen update of the game in full screen (scaling and
 // sending it to the X server) against the 20 ms tick. scripts/bench.sh
 // prints the ratios.
