@@ -2,10 +2,9 @@
 // "narrow") against nearest neighbour (and memcpy of the bytes written as the
 // floor), at 16 and 32 bits per pixel: the whole frame, and a typical tick's
 // changed areas (a dragged piece and the cursor, each where it was and where
-// it is); and, on a real X
-// display, a whole-screen update of the game in full screen (scaling and
-// sending it to the X server) against the 20 ms tick. scripts/bench.sh
-// prints the ratios.
+// it is); and, on a real X display, a whole-screen update of the game in
+// full screen (scaling and sending it to the X server) against the 20 ms
+// tick. scripts/bench.sh prints the ratios.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
