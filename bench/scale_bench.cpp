@@ -1,14 +1,15 @@
-// Scaling the 800x600 frame into a full screen, sharp against nearest
-// neighbour (and memcpy of the bytes written as the floor), at 16 and 32 bits
-// per pixel: the whole frame, and a typical tick's changed areas (a dragged
-// piece and the cursor, each where it was and where it is); and, on a real X
-// display, a whole-screen update of the game in full screen (scaling and
-// sending it to the X server) against the 20 ms tick. scripts/bench.sh
-// prints the ratios.
+// Scaling the 800x600 frame into a full screen, sharp (also with SSE2 alone,
+// "narrow") against nearest neighbour (and memcpy of the bytes written as the
+// floor), at 16 and 32 bits per pixel: the whole frame, and a typical tick's
+// changed areas (a dragged piece and the cursor, each where it was and where
+// it is); and, on a real X display, a whole-screen update of the game in
+// full screen (scaling and sending it to the X server) against the 20 ms
+// tick. scripts/bench.sh prints the ratios.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "game/display/draw.h"
@@ -38,23 +39,34 @@ struct Target {
   }
 };
 
-const DirtyRect WHOLE_FRAME[] = {{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}};
-// A 96x96 piece dragged 6 pixels right and 4 down, and the 32x32 cursor with it.
-const DirtyRect TICK_AREAS[] = {{300, 200, 96, 96}, {306, 204, 96, 96}, {390, 290, 32, 32}, {396, 294, 32, 32}};
-
-template <ScaleMethod method, const DirtyRect *areas, int count>
-void scale_areas(benchmark::State &state) {
-  Target t(method, state);
-  for (auto _ : state) {
-    t.copy(areas, count);
-    benchmark::ClobberMemory();
-  }
+// The whole frame, and a typical tick's changed areas as the render thread
+// hands them over: a 96x96 piece dragged 6 pixels right and 4 down and the
+// 32x32 cursor with it, each listed where it was and where it is, and the
+// list merged the way the game merges it before showing it.
+std::vector<DirtyRect> whole_frame() { return {{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}}; }
+std::vector<DirtyRect> tick_areas() {
+  dirty_rect_add(300, 200, 96, 96);
+  dirty_rect_add(306, 204, 96, 96);
+  dirty_rect_add(390, 290, 32, 32);
+  dirty_rect_add(396, 294, 32, 32);
+  dirty_rects_join_close();
+  std::vector<DirtyRect> areas(dirty_list.rects, dirty_list.rects + dirty_list.count);
+  dirty_rects_free();
+  return areas;
 }
 
-void scale_sharp(benchmark::State &state) { scale_areas<SCALE_SHARP, WHOLE_FRAME, 1>(state); }
-void scale_nearest(benchmark::State &state) { scale_areas<SCALE_NEAREST, WHOLE_FRAME, 1>(state); }
-void tick_sharp(benchmark::State &state) { scale_areas<SCALE_SHARP, TICK_AREAS, 4>(state); }
-void tick_nearest(benchmark::State &state) { scale_areas<SCALE_NEAREST, TICK_AREAS, 4>(state); }
+// Sharp also with the SSE2 rows alone, as on a processor without AVX2.
+template <ScaleMethod method, std::vector<DirtyRect> (*list)(), bool wide = true>
+void scale_areas(benchmark::State &state) {
+  Target t(method, state);
+  t.scale.wide_rows = t.scale.wide_rows && wide;
+  const std::vector<DirtyRect> areas = list();
+  for (auto _ : state) {
+    t.copy(areas.data(), static_cast<int>(areas.size()));
+    benchmark::ClobberMemory();
+  }
+  state.counters["areas"] = static_cast<double>(areas.size());
+}
 
 // The baseline: the picture's rows written with memcpy, no scaling.
 void scale_memcpy(benchmark::State &state) {
@@ -70,23 +82,29 @@ void scale_memcpy(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.scale.width) * t.scale.height * t.bytes);
 }
 
-// 1.8, 1.28 and 2.4 times, each at 32 then 16 bits, the first one alone in a
-// run filtered with --benchmark_filter=/1920/.
-void screens(benchmark::internal::Benchmark *b) {
-  for (int bits : {32, 16}) {
-    b->Args({bits, 1920, 1080});
-    b->Args({bits, 1366, 768});
-    b->Args({bits, 2560, 1440});
-  }
-  b->Unit(benchmark::kMicrosecond);
-}
-
-// Interleaved so the pairs run side by side.
-BENCHMARK(scale_nearest)->Apply(screens);
-BENCHMARK(scale_sharp)->Apply(screens);
-BENCHMARK(tick_nearest)->Apply(screens);
-BENCHMARK(tick_sharp)->Apply(screens);
-BENCHMARK(scale_memcpy)->Apply(screens);
+// 1.8, 1.28 and 2.4 times, each at 32 then 16 bits (the first one alone in a
+// run filtered with --benchmark_filter=/1920/). Each screen's runs follow one
+// another, nearest just before sharp, so the machine's load changes little
+// between the two figures of a ratio.
+const int registered = [] {
+  const struct {
+    const char *name;
+    void (*run)(benchmark::State &);
+  } runs[] = {
+      {"scale_nearest", scale_areas<SCALE_NEAREST, whole_frame>},
+      {"scale_sharp", scale_areas<SCALE_SHARP, whole_frame>},
+      {"tick_nearest", scale_areas<SCALE_NEAREST, tick_areas>},
+      {"tick_sharp", scale_areas<SCALE_SHARP, tick_areas>},
+      {"scale_narrow", scale_areas<SCALE_SHARP, whole_frame, false>},
+      {"tick_narrow", scale_areas<SCALE_SHARP, tick_areas, false>},
+      {"scale_memcpy", scale_memcpy},
+  };
+  for (int bits : {32, 16})
+    for (auto size : {std::pair{1920, 1080}, {1366, 768}, {2560, 1440}})
+      for (const auto &run : runs)
+        benchmark::RegisterBenchmark(run.name, run.run)->Args({bits, size.first, size.second})->Unit(benchmark::kMicrosecond);
+  return 0;
+}();
 
 // The whole frame shown in full screen on the X display of $DISPLAY, as the
 // render thread does after a full redraw. Real time: the X server's share counts.

@@ -27,10 +27,12 @@ ratios keyed_ours keyed_memcpy </tmp/display_bench.$$ | sort
 ratios restore_ours restore_memcpy </tmp/display_bench.$$ | sort
 rm -f /tmp/display_bench.$$
 
-echo "== display: the frame scaled into a full screen, sharp against nearest neighbour (whole frame; a tick's dragged piece and cursor) and against memcpy of the bytes written"
+echo "== display: the frame scaled into a full screen, sharp against nearest neighbour (whole frame; a tick's dragged piece and cursor; 'narrow': sharp with SSE2 alone, as without AVX2) and against memcpy of the bytes written"
 "$dir/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_filter='^(scale|tick)_' | tee /tmp/scale_bench.$$
 ratios scale_sharp scale_nearest </tmp/scale_bench.$$ | sort
 ratios tick_sharp tick_nearest </tmp/scale_bench.$$ | sort
+ratios scale_narrow scale_nearest </tmp/scale_bench.$$ | sort
+ratios tick_narrow tick_nearest </tmp/scale_bench.$$ | sort
 ratios scale_sharp scale_memcpy </tmp/scale_bench.$$ | sort
 rm -f /tmp/scale_bench.$$
 echo "== display: a whole-screen update in full screen on a 1920x1080 X screen (the tick is 20 ms)"

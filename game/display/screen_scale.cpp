@@ -3,14 +3,18 @@
 // A sharp copy when enlarging: every screen column either lies inside one
 // game column (a pure column, showing that pixel) or straddles the edge
 // between game columns e and e + 1 (showing their blend), and each edge is
-// straddled by at most one screen column. So each game row needed is put
-// into a work row (its pixels, then the blend of each edge with that edge's
-// weight), and the screen columns are picked from it; rows likewise: a pure
-// screen row is a picked row as it is, a straddling one the blend of two.
+// straddled by at most one screen column. So each game row needed becomes a
+// work row holding each pixel followed by its edge's blend with the next
+// one (entry 2n: game column n, 2n + 1: edge n), in which the screen columns
+// read entries in increasing order, most of them one after another: the
+// row's screen columns are copied from it in runs of consecutive entries.
+// Rows likewise: a pure screen row is a picked row as it is, a straddling
+// one the blend of two.
 // Work pixels are 4 bytes, B, G, R, X; at 16 bits each 565 channel is
 // widened to 8 bits (exactly: shifted up) and rounded back at the end.
 // The plain loops below define the arithmetic; the SSE2 routines do the same
-// on four pixels at a time.
+// on four pixels at a time, and where the processor has AVX2 its routines on
+// eight.
 #include "game/display/screen_scale.h"
 
 #include <cstdlib>
@@ -21,11 +25,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define SCREEN_SCALE_SSE2 1
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define SCREEN_SCALE_AVX2 1
+#endif
 #endif
 
 namespace {
 
-constexpr int WORK_ROW = 2 * SCREEN_WIDTH;  // a game row's pixels, then its edges' blends
+// Scratch: a work row (with room for the last run's whole-block reads), a
+// game row of widened pixels, two picked rows and a blended one.
+constexpr int WORK_ROW = 2 * SCREEN_WIDTH + 4;
+constexpr int WIDENED_ROW = SCREEN_WIDTH;
 
 int ceil_div(long a, long b) { return static_cast<int>((a + b - 1) / b); }
 long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -80,31 +91,38 @@ void fill_taps(ScaleTap *taps, int size, int game_size) {
 
 // --- the plain row routines ---
 
-// Game pixels [from, to) of a row into work pixels at their own column.
-void load_row_plain(const unsigned char *source, int bytes_per_pixel, int from, int to, uint32_t *work) {
-  if (bytes_per_pixel == 4) {
-    memcpy(work + from, source + from * 4, static_cast<size_t>(to - from) * 4);
-    return;
-  }
+// Each byte of a weighted 256 - take and of b weighted take, rounded:
+// (a * (256 - take) + b * take + 128) / 256.
+uint32_t mix_plain(uint32_t a, uint32_t b, unsigned take) {
+  const unsigned keep = 256 - take;
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= ((((a >> shift) & 0xFF) * keep + ((b >> shift) & 0xFF) * take + 128) >> 8) << shift;
+  return result;
+}
+
+// 565 game pixels [from, to) of a row widened into work pixels at their own column.
+void widen565_plain(const unsigned char *source, int from, int to, uint32_t *pixels) {
   for (int x = from; x < to; x++) {
     uint16_t p;
     memcpy(&p, source + x * 2, 2);
-    work[x] = ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
+    pixels[x] = ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
   }
 }
 
-// out[i] = (first[i] * keep + second[i] * take + 128) / 256 for each byte,
-// keep + take = 256, from weights of 4 lanes a pixel (steps of 4) or one
-// pair for all (step 0).
-void blend_plain(const uint32_t *first, const uint32_t *second, const uint16_t *keep, const uint16_t *take,
-                 int weight_step, int from, int to, uint32_t *out) {
-  for (int i = from; i < to; i++) {
-    const unsigned k = keep[i * weight_step], t = take[i * weight_step];
-    uint32_t a = first[i], b = second[i], result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-      result |= ((((a >> shift) & 0xFF) * k + ((b >> shift) & 0xFF) * t + 128) >> 8) << shift;
-    out[i] = result;
+// The work row of game columns [from, to): each pixel, and but for the last
+// its blend with the next one by its edge's weight (edge_take: two lanes an
+// edge).
+void interleave_plain(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
+  for (int n = from; n < to; n++) {
+    work[2 * n] = pixels[n];
+    if (n + 1 < to) work[2 * n + 1] = mix_plain(pixels[n], pixels[n + 1], edge_take[2 * n]);
   }
+}
+
+// out = upper and lower mixed by one weight, pixels [from, to).
+void mix_rows_plain(const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to, uint32_t *out) {
+  for (int i = from; i < to; i++) out[i] = mix_plain(upper[i], lower[i], take);
 }
 
 // Work pixels back to 565, rounded to the nearest step.
@@ -116,52 +134,61 @@ void pack565_plain(const uint32_t *work, int from, int to, unsigned char *out) {
   }
 }
 
-// --- the SSE2 row routines: the same arithmetic, the tails left to the plain ones ---
+// --- the SSE2 row routines: the same arithmetic; a row's last pixels by one
+// more block ending at the row's end, which overlaps the one before it and
+// writes the same values again, or by the plain loops ---
 
 #ifdef SCREEN_SCALE_SSE2
-void load_row_sse2(const unsigned char *source, int bytes_per_pixel, int from, int to, uint32_t *work) {
-  int x = from;
-  if (bytes_per_pixel == 2) {
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 8 <= to; x += 8) {
-      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x * 2));
-      for (int half = 0; half < 2; half++) {
-        __m128i wide = half ? _mm_unpackhi_epi16(p, zero) : _mm_unpacklo_epi16(p, zero);
-        __m128i r = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0xF800)), 8);
-        __m128i g = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x07E0)), 5);
-        __m128i b = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x001F)), 3);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(work + x + half * 4), _mm_or_si128(_mm_or_si128(r, g), b));
-      }
-    }
-  }
-  load_row_plain(source, bytes_per_pixel, x, to, work);
+__m128i load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+void store(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
+
+// Four pixels mixed as mix_plain does, each pixel's take in its two 16-bit
+// lanes. The even bytes (B, R) and odd ones (G, X) are worked on in place in
+// 16-bit lanes, which needs no shuffles.
+__m128i mix_sse2(__m128i a, __m128i b, __m128i take) {
+  const __m128i low = _mm_set1_epi16(0x00FF), half = _mm_set1_epi16(128);
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), take);
+  __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), keep), _mm_mullo_epi16(_mm_and_si128(b, low), take));
+  __m128i odd = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), keep), _mm_mullo_epi16(_mm_srli_epi16(b, 8), take));
+  even = _mm_srli_epi16(_mm_add_epi16(even, half), 8);
+  odd = _mm_andnot_si128(low, _mm_add_epi16(odd, half));
+  return _mm_or_si128(even, odd);
 }
 
-void blend_sse2(const uint32_t *first, const uint32_t *second, const uint16_t *keep, const uint16_t *take,
-                int weight_step, int from, int to, uint32_t *out) {
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-  // Step 0: one weight pair for every pixel.
-  __m128i keep_low = _mm_set1_epi16(static_cast<int16_t>(keep[0])), keep_high = keep_low;
-  __m128i take_low = _mm_set1_epi16(static_cast<int16_t>(take[0])), take_high = take_low;
-  int i = from;
-  for (; i + 4 <= to; i += 4) {
-    if (weight_step) {
-      keep_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keep + i * 4));
-      keep_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keep + i * 4 + 8));
-      take_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(take + i * 4));
-      take_high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(take + i * 4 + 8));
+void widen565_sse2(const unsigned char *source, int from, int to, uint32_t *pixels) {
+  const __m128i zero = _mm_setzero_si128();
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    __m128i p = load(source + x * 2);
+    for (int half = 0; half < 2; half++) {
+      __m128i wide = half ? _mm_unpackhi_epi16(p, zero) : _mm_unpacklo_epi16(p, zero);
+      __m128i r = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0xF800)), 8);
+      __m128i g = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x07E0)), 5);
+      __m128i b = _mm_slli_epi32(_mm_and_si128(wide, _mm_set1_epi32(0x001F)), 3);
+      store(pixels + x + half * 4, _mm_or_si128(_mm_or_si128(r, g), b));
     }
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(second + i));
-    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep_low),
-                                _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), take_low));
-    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep_high),
-                                 _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), take_high));
-    low = _mm_srli_epi16(_mm_add_epi16(low, half), 8);
-    high = _mm_srli_epi16(_mm_add_epi16(high, half), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
   }
-  blend_plain(first, second, keep, take, weight_step, i, to, out);
+  widen565_plain(source, x, to, pixels);
+}
+
+void interleave_sse2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
+  if (to - from < 5) return interleave_plain(pixels, edge_take, from, to, work);
+  auto block = [&](int n) {  // pixels n .. n + 3 and their blends, reading pixel n + 4
+    __m128i a = load(pixels + n);
+    __m128i mixed = mix_sse2(a, load(pixels + n + 1), load(edge_take + 2 * n));
+    store(work + 2 * n, _mm_unpacklo_epi32(a, mixed));
+    store(work + 2 * n + 4, _mm_unpackhi_epi32(a, mixed));
+  };
+  for (int n = from; n + 5 <= to; n += 4) block(n);
+  block(to - 5);
+  work[2 * (to - 1)] = pixels[to - 1];
+}
+
+void mix_rows_sse2(const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to, uint32_t *out) {
+  if (to - from < 4) return mix_rows_plain(upper, lower, take, from, to, out);
+  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(take));
+  for (int i = from; i + 4 <= to; i += 4) store(out + i, mix_sse2(load(upper + i), load(lower + i), weight));
+  store(out + to - 4, mix_sse2(load(upper + to - 4), load(lower + to - 4), weight));
 }
 
 void pack565_sse2(const uint32_t *work, int from, int to, unsigned char *out) {
@@ -170,40 +197,166 @@ void pack565_sse2(const uint32_t *work, int from, int to, unsigned char *out) {
   for (; i + 8 <= to; i += 8) {
     __m128i packed[2];
     for (int half = 0; half < 2; half++) {
-      __m128i q = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(work + i + half * 4)), rounding);
+      __m128i q = _mm_add_epi32(load(work + i + half * 4), rounding);
       __m128i p = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 8), _mm_set1_epi32(0xF800)),
                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(q, 5), _mm_set1_epi32(0x07E0)),
                                             _mm_and_si128(_mm_srli_epi32(q, 3), _mm_set1_epi32(0x001F))));
       packed[half] = _mm_sub_epi32(p, bias);  // into the signed range packs keeps
     }
     __m128i pixels = _mm_xor_si128(_mm_packs_epi32(packed[0], packed[1]), _mm_set1_epi16(-32768));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * 2), pixels);
+    store(out + i * 2, pixels);
   }
   pack565_plain(work, i, to, out);
 }
 #endif
 
-void load_row(const ScreenScale &scale, const unsigned char *source, int bytes_per_pixel, int from, int to,
-              uint32_t *work) {
-#ifdef SCREEN_SCALE_SSE2
-  if (scale.vector_rows) return load_row_sse2(source, bytes_per_pixel, from, to, work);
-#endif
-  load_row_plain(source, bytes_per_pixel, from, to, work);
+// --- the AVX2 routines, for processors that have it: the SSE2 ones on eight
+// pixels at a time. Each clears the registers' upper halves when done: SSE2
+// code after it would otherwise wait on them. ---
+
+#ifdef SCREEN_SCALE_AVX2
+#define AVX2_ROUTINE __attribute__((target("avx2")))
+
+AVX2_ROUTINE __m256i load256(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+AVX2_ROUTINE void store256(void *p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
+
+AVX2_ROUTINE __m256i mix_avx2(__m256i a, __m256i b, __m256i take) {
+  const __m256i low = _mm256_set1_epi16(0x00FF), half = _mm256_set1_epi16(128);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), take);
+  __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), keep),
+                                  _mm256_mullo_epi16(_mm256_and_si256(b, low), take));
+  __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), keep),
+                                 _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), take));
+  even = _mm256_srli_epi16(_mm256_add_epi16(even, half), 8);
+  odd = _mm256_andnot_si256(low, _mm256_add_epi16(odd, half));
+  return _mm256_or_si256(even, odd);
 }
 
-void blend(const ScreenScale &scale, const uint32_t *first, const uint32_t *second, const uint16_t *keep,
-           const uint16_t *take, int weight_step, int from, int to, uint32_t *out) {
-#ifdef SCREEN_SCALE_SSE2
-  if (scale.vector_rows) return blend_sse2(first, second, keep, take, weight_step, from, to, out);
+AVX2_ROUTINE void interleave_avx2(const uint32_t *pixels, const uint16_t *edge_take, int from, int to, uint32_t *work) {
+  if (to - from < 9) return interleave_sse2(pixels, edge_take, from, to, work);
+  auto block = [&](int n) AVX2_ROUTINE {  // pixels n .. n + 7 and their blends, reading pixel n + 8
+    __m256i a = load256(pixels + n);
+    __m256i mixed = mix_avx2(a, load256(pixels + n + 1), load256(edge_take + 2 * n));
+    // Interleaved within each 128-bit half, then the halves put in order.
+    __m256i low = _mm256_unpacklo_epi32(a, mixed), high = _mm256_unpackhi_epi32(a, mixed);
+    store256(work + 2 * n, _mm256_permute2x128_si256(low, high, 0x20));
+    store256(work + 2 * n + 8, _mm256_permute2x128_si256(low, high, 0x31));
+  };
+  for (int n = from; n + 9 <= to; n += 8) block(n);
+  block(to - 9);
+  _mm256_zeroupper();
+  work[2 * (to - 1)] = pixels[to - 1];
+}
+
+AVX2_ROUTINE void mix_rows_avx2(const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to,
+                                uint32_t *out) {
+  if (to - from < 8) return mix_rows_sse2(upper, lower, take, from, to, out);
+  const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(take));
+  for (int i = from; i + 8 <= to; i += 8) store256(out + i, mix_avx2(load256(upper + i), load256(lower + i), weight));
+  store256(out + to - 8, mix_avx2(load256(upper + to - 8), load256(lower + to - 8), weight));
+  _mm256_zeroupper();
+}
+
+AVX2_ROUTINE void widen565_avx2(const unsigned char *source, int from, int to, uint32_t *pixels) {
+  if (to - from < 8) return widen565_sse2(source, from, to, pixels);
+  auto block = [&](int x) AVX2_ROUTINE {
+    __m256i wide = _mm256_cvtepu16_epi32(load(source + x * 2));
+    __m256i r = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0xF800)), 8);
+    __m256i g = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0x07E0)), 5);
+    __m256i b = _mm256_slli_epi32(_mm256_and_si256(wide, _mm256_set1_epi32(0x001F)), 3);
+    store256(pixels + x, _mm256_or_si256(_mm256_or_si256(r, g), b));
+  };
+  for (int x = from; x + 8 <= to; x += 8) block(x);
+  block(to - 8);
+  _mm256_zeroupper();
+}
+
+AVX2_ROUTINE void pack565_avx2(const uint32_t *work, int from, int to, unsigned char *out) {
+  if (to - from < 16) return pack565_sse2(work, from, to, out);
+  auto block = [&](int i) AVX2_ROUTINE {
+    const __m256i rounding = _mm256_set1_epi32(0x00040204), bias = _mm256_set1_epi32(32768);
+    __m256i packed[2];
+    for (int half = 0; half < 2; half++) {
+      __m256i q = _mm256_add_epi32(load256(work + i + half * 8), rounding);
+      __m256i p = _mm256_or_si256(
+          _mm256_and_si256(_mm256_srli_epi32(q, 8), _mm256_set1_epi32(0xF800)),
+          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(q, 5), _mm256_set1_epi32(0x07E0)),
+                          _mm256_and_si256(_mm256_srli_epi32(q, 3), _mm256_set1_epi32(0x001F))));
+      packed[half] = _mm256_sub_epi32(p, bias);
+    }
+    // Packing works within each 128-bit half: the four 64-bit quarters come
+    // out as pixels 0-3, 8-11, 4-7, 12-15 and are put back in order.
+    __m256i pixels = _mm256_xor_si256(_mm256_packs_epi32(packed[0], packed[1]), _mm256_set1_epi16(-32768));
+    store256(out + i * 2, _mm256_permute4x64_epi64(pixels, 0xD8));
+  };
+  for (int i = from; i + 16 <= to; i += 16) block(i);
+  block(to - 16);
+  _mm256_zeroupper();
+}
 #endif
-  blend_plain(first, second, keep, take, weight_step, from, to, out);
+
+void widen565(const ScreenScale &scale, const unsigned char *source, int from, int to, uint32_t *pixels) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return widen565_avx2(source, from, to, pixels);
+#endif
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return widen565_sse2(source, from, to, pixels);
+#endif
+  widen565_plain(source, from, to, pixels);
+}
+
+void interleave(const ScreenScale &scale, const uint32_t *pixels, int from, int to, uint32_t *work) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return interleave_avx2(pixels, scale.edge_take, from, to, work);
+#endif
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return interleave_sse2(pixels, scale.edge_take, from, to, work);
+#endif
+  interleave_plain(pixels, scale.edge_take, from, to, work);
+}
+
+void mix_rows(const ScreenScale &scale, const uint32_t *upper, const uint32_t *lower, unsigned take, int from, int to,
+              uint32_t *out) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return mix_rows_avx2(upper, lower, take, from, to, out);
+#endif
+#ifdef SCREEN_SCALE_SSE2
+  if (scale.vector_rows) return mix_rows_sse2(upper, lower, take, from, to, out);
+#endif
+  mix_rows_plain(upper, lower, take, from, to, out);
 }
 
 void pack565(const ScreenScale &scale, const uint32_t *work, int from, int to, unsigned char *out) {
+#ifdef SCREEN_SCALE_AVX2
+  if (scale.vector_rows && scale.wide_rows) return pack565_avx2(work, from, to, out);
+#endif
 #ifdef SCREEN_SCALE_SSE2
   if (scale.vector_rows) return pack565_sse2(work, from, to, out);
 #endif
   pack565_plain(work, from, to, out);
+}
+
+// Screen columns [first, end) of a row picked from its work row. Where the
+// runs of columns showing consecutive entries are long enough, each is
+// copied in blocks of four pixels; a block may run past its run's end into
+// the next run, which overwrites it, but never past `end`. Shorter runs
+// would cost more than they save, in branches the processor cannot foresee:
+// there each column is picked alone.
+void pick_columns(const ScreenScale &scale, const uint32_t *work, int first, int end, uint32_t *out) {
+  if (!scale.column_blocks) return scale_row(work, out + first, scale.work_column + first, end - first);
+  // The runs are taken in turn from the table, so finding where one ends
+  // never waits on the copy of the one before.
+  for (int run = scale.column_run[first], i = first; i < end; run++) {
+    const int stop = scale.run_start[run + 1] < end ? scale.run_start[run + 1] : end;
+    const uint32_t *from = work + scale.work_column[i];
+    if (stop + 3 <= end) {
+      for (; i < stop; i += 4, from += 4) memcpy(out + i, from, 16);
+    } else {
+      for (; i + 4 <= stop; i += 4, from += 4) memcpy(out + i, from, 16);
+      for (; i < stop; i++) out[i] = *from++;
+    }
+    i = stop;
+  }
 }
 
 // The game area clipped to the game screen; when the copy filters, widened by
@@ -225,13 +378,12 @@ void copy_filtered(const ScreenScale &scale, const unsigned char *frame, unsigne
   const size_t frame_pitch = static_cast<size_t>(SCREEN_WIDTH) * bytes_per_pixel;
   const size_t row_bytes = static_cast<size_t>(end_column - first_column) * bytes_per_pixel;
   // The game columns [game_from, game_to) the screen columns read.
-  auto game_column = [](int source) { return source < SCREEN_WIDTH ? source : source - SCREEN_WIDTH; };
-  const int game_from = game_column(scale.work_column[first_column]);
-  const int last = scale.work_column[end_column - 1];
-  const int game_to = last < SCREEN_WIDTH ? last + 1 : last - SCREEN_WIDTH + 2;
+  const int game_from = scale.work_column[first_column] / 2;
+  const int game_to = (scale.work_column[end_column - 1] + 1) / 2 + 1;
   uint32_t *work = scale.scratch;
-  uint32_t *const slots[2] = {work + WORK_ROW, work + WORK_ROW + scale.width};
-  uint32_t *mixed = work + WORK_ROW + 2 * scale.width;
+  uint32_t *widened = work + WORK_ROW;
+  uint32_t *const slots[2] = {widened + WIDENED_ROW, widened + WIDENED_ROW + scale.width};
+  uint32_t *mixed = widened + WIDENED_ROW + 2 * scale.width;
   // The two game rows last picked into screen columns, each in its scratch
   // slot or, at 32 bits, straight in the screen row that shows it unmixed.
   const uint32_t *picked[2] = {nullptr, nullptr};
@@ -255,9 +407,14 @@ void copy_filtered(const ScreenScale &scale, const unsigned char *frame, unsigne
       if (picked_row[slot] == row) return picked[slot];
     int slot = picked_row[0] == keep ? 1 : 0;
     uint32_t *target = into ? into : slots[slot];
-    load_row(scale, frame + row * frame_pitch, bytes_per_pixel, game_from, game_to, work);
-    blend(scale, work, work + 1, scale.edge_keep, scale.edge_take, 4, game_from, game_to - 1, work + SCREEN_WIDTH);
-    scale_row(work, target + first_column, scale.work_column + first_column, end_column - first_column);
+    const unsigned char *source = frame + row * frame_pitch;
+    const uint32_t *pixels = reinterpret_cast<const uint32_t *>(source);
+    if (bytes_per_pixel == 2) {
+      widen565(scale, source, game_from, game_to, widened);
+      pixels = widened;
+    }
+    interleave(scale, pixels, game_from, game_to, work);
+    pick_columns(scale, work, first_column, end_column, target);
     picked[slot] = target;
     picked_row[slot] = row;
     return static_cast<const uint32_t *>(target);
@@ -280,9 +437,8 @@ void copy_filtered(const ScreenScale &scale, const unsigned char *frame, unsigne
     } else {
       const uint32_t *upper = pick(tap.first, tap.first + 1, nullptr);
       const uint32_t *lower = pick(tap.first + 1, tap.first, shown_unmixed(row + 1, tap.first + 1));
-      const uint16_t keep = static_cast<uint16_t>(256 - tap.weight), take = tap.weight;
       uint32_t *into = bytes_per_pixel == 4 ? reinterpret_cast<uint32_t *>(line) : mixed;
-      blend(scale, upper, lower, &keep, &take, 0, first_column, end_column, into);
+      mix_rows(scale, upper, lower, tap.weight, first_column, end_column, into);
       if (bytes_per_pixel == 2) pack565(scale, mixed, first_column, end_column, line);
     }
     previous_out = out;
@@ -341,18 +497,21 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, 
 #ifdef SCREEN_SCALE_SSE2
   scale->vector_rows = true;
 #endif
+#ifdef SCREEN_SCALE_AVX2
+  scale->wide_rows = __builtin_cpu_supports("avx2");
+#endif
   scale->source_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
   bool allocated = scale->source_column != nullptr;
   ScaleTap *column_taps = nullptr;
   if (sharp) {
     column_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * width));
     scale->work_column = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+    scale->column_run = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * width));
+    scale->run_start = static_cast<uint16_t *>(malloc(sizeof(uint16_t) * (width + 1)));
     scale->row_taps = static_cast<ScaleTap *>(malloc(sizeof(ScaleTap) * scale->height));
-    scale->edge_keep = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 4, sizeof(uint16_t)));
-    scale->edge_take = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 4, sizeof(uint16_t)));
-    // The work row, two picked rows and a blended one.
-    scale->scratch = static_cast<uint32_t *>(malloc(sizeof(uint32_t) * (WORK_ROW + 3 * width)));
-    allocated = allocated && column_taps && scale->work_column && scale->row_taps && scale->edge_keep &&
+    scale->edge_take = static_cast<uint16_t *>(calloc(SCREEN_WIDTH * 2, sizeof(uint16_t)));
+    scale->scratch = static_cast<uint32_t *>(calloc(WORK_ROW + WIDENED_ROW + 3 * width, sizeof(uint32_t)));
+    allocated = allocated && column_taps && scale->work_column && scale->column_run && scale->run_start && scale->row_taps &&
                 scale->edge_take && scale->scratch;
   }
   if (!allocated) {
@@ -368,16 +527,18 @@ int screen_scale_fit(ScreenScale *scale, int surface_width, int surface_height, 
     fill_taps(column_taps, scale->width, SCREEN_WIDTH);
     fill_taps(scale->row_taps, scale->height, SCREEN_HEIGHT);
     // A pure column picks its game pixel, a straddling one its edge's blend.
-    for (int e = 0; e < SCREEN_WIDTH; e++)
-      for (int lane = 0; lane < 4; lane++) scale->edge_keep[e * 4 + lane] = 256;
     for (int i = 0; i < scale->width; i++) {
       const ScaleTap tap = column_taps[i];
-      scale->work_column[i] = static_cast<uint16_t>(tap.weight ? SCREEN_WIDTH + tap.first : tap.first);
-      for (int lane = 0; lane < 4 && tap.weight; lane++) {
-        scale->edge_keep[tap.first * 4 + lane] = static_cast<uint16_t>(256 - tap.weight);
-        scale->edge_take[tap.first * 4 + lane] = tap.weight;
-      }
+      scale->work_column[i] = static_cast<uint16_t>(2 * tap.first + (tap.weight ? 1 : 0));
+      if (tap.weight) scale->edge_take[2 * tap.first] = scale->edge_take[2 * tap.first + 1] = tap.weight;
     }
+    int runs = 0;
+    for (int i = 0; i < scale->width; i++) {
+      if (i == 0 || scale->work_column[i] != scale->work_column[i - 1] + 1) scale->run_start[runs++] = static_cast<uint16_t>(i);
+      scale->column_run[i] = static_cast<uint16_t>(runs - 1);
+    }
+    scale->run_start[runs] = static_cast<uint16_t>(scale->width);
+    scale->column_blocks = scale->width >= 4 * runs;
     free(column_taps);
   }
   return 1;
@@ -387,7 +548,8 @@ void screen_scale_free(ScreenScale *scale) {
   free(scale->source_column);
   free(scale->work_column);
   free(scale->row_taps);
-  free(scale->edge_keep);
+  free(scale->column_run);
+  free(scale->run_start);
   free(scale->edge_take);
   free(scale->scratch);
   *scale = ScreenScale{};

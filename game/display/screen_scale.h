@@ -50,13 +50,21 @@ struct ScreenScale {
   // Copies use the SSE2 row routines (on by default where built for them);
   // the plain loops give the same pixels.
   bool vector_rows;
+  // With vector_rows, the AVX2 routines where the processor has them (on
+  // by default there): eight pixels at a time, the same pixels again.
+  bool wide_rows;
   // Sharp scales that enlarge (also at an integer factor): for each screen
-  // column the work-row entry it shows (game column n, or 800 + e for the
-  // blend of game columns e and e + 1); each game edge's weights, 4 lanes
-  // each (256 - w and w; 256 and 0 for an edge no column straddles); a tap
-  // per screen row; scratch rows of 4-byte work pixels.
+  // column the work-row entry it shows (2n for game column n, 2e + 1 for
+  // the blend of game columns e and e + 1); the runs of columns showing
+  // consecutive entries (each column's run, each run's first column and
+  // after the last run the width), and whether they are long enough to copy
+  // in blocks; each game edge's weight of the next column, in 2 lanes (0 for
+  // an edge no column straddles); a tap per screen row; scratch rows of
+  // 4-byte work pixels.
   uint16_t *work_column;
-  uint16_t *edge_keep, *edge_take;
+  uint16_t *column_run, *run_start;
+  bool column_blocks;
+  uint16_t *edge_take;
   ScaleTap *row_taps;
   uint32_t *scratch;
   // All of the above owned: filled by screen_scale_fit, freed by screen_scale_free.

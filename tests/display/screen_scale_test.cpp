@@ -359,27 +359,33 @@ TEST(ScreenScaleSharp, AdjacentAreasGiveTheSameScreenAsOneWholeCopy) {
     }
 }
 
-// The SSE2 rows and the plain loops give the same bytes, and a copy writes
-// nothing outside the area it returns.
+// The vector rows (AVX2 where the processor has it, and SSE2 alone) and the
+// plain loops give the same bytes, and a copy writes nothing outside the area
+// it returns.
 TEST(ScreenScaleSharp, VectorRowsMatchThePlainLoopsAndStayInTheirArea) {
   for (auto size : FRACTIONAL_SCREENS)
     for (int bytes : {2, 4}) {
       Fitted f(size.first, size.second, SCALE_SHARP);
+      const bool wide_available = f.scale.wide_rows;
       std::vector<unsigned char> frame = random_frame(bytes, 5);
       for (DirtyRect area : {DirtyRect{0, 0, 800, 600}, DirtyRect{13, 17, 101, 57}, DirtyRect{0, 590, 9, 10},
                              DirtyRect{795, 0, 5, 3}, DirtyRect{400, 300, 1, 1}}) {
-        Surface vector(size.first, size.second, bytes), plain(size.first, size.second, bytes);
-        f.scale.vector_rows = true;
-        DirtyRect written = vector.copy(f.scale, frame, area);
+        Surface plain(size.first, size.second, bytes);
         f.scale.vector_rows = false;
-        EXPECT_EQ(fields(plain.copy(f.scale, frame, area)), fields(written));
-        ASSERT_TRUE(vector.pixels == plain.pixels)
-            << size.first << "x" << size.second << ", " << bytes * 8 << " bits, area " << area.x << "," << area.y;
+        DirtyRect written = plain.copy(f.scale, frame, area);
+        for (bool wide : {wide_available, false}) {
+          Surface vector(size.first, size.second, bytes);
+          f.scale.vector_rows = true;
+          f.scale.wide_rows = wide;
+          EXPECT_EQ(fields(vector.copy(f.scale, frame, area)), fields(written));
+          ASSERT_TRUE(vector.pixels == plain.pixels) << size.first << "x" << size.second << ", " << bytes * 8
+                                                     << " bits, area " << area.x << "," << area.y << ", wide " << wide;
+        }
         for (int y = 0; y < size.second; y++)
           for (int x = 0; x < size.first; x++) {
             bool inside = x >= written.x && x < written.x + written.w && y >= written.y && y < written.y + written.h;
             if (!inside) {
-              ASSERT_EQ(*vector.at(x, y), 0xA5) << "written outside at " << x << "," << y;
+              ASSERT_EQ(*plain.at(x, y), 0xA5) << "written outside at " << x << "," << y;
             }
           }
       }
