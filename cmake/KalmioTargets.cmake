@@ -6,11 +6,14 @@
 set(KALMIO_TEST_TIMEOUT_unit 60)
 set(KALMIO_TEST_TIMEOUT_e2e 300)
 
-# kalmio_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e])
+# kalmio_add_test(NAME SOURCES a.cpp ... LIBS lib ... [LABEL unit|e2e] [TOGETHER Suite ...])
 # A GoogleTest executable registered with CTest (one CTest entry per test case).
 # Tests run in their own build folder with SDL's dummy drivers unless they say otherwise.
+# The cases of a TOGETHER suite share a costly set-up (SetUpTestSuite): they
+# run as one CTest entry named after the suite, in one process, so the set-up
+# runs once; the entry's time limit is three times its label's.
 function(kalmio_add_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;TOGETHER" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -29,8 +32,22 @@ function(kalmio_add_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     KALMIO_MEDIUM=${KALMIO_MEDIUM} KALMIO_SOURCE=${PROJECT_SOURCE_DIR} ${sanitizer_env})
+  set(together)
+  foreach(suite ${T_TOGETHER})
+    add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    math(EXPR limit "3 * ${KALMIO_TEST_TIMEOUT_${T_LABEL}}")
+    set_tests_properties(${suite} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${limit})
+    list(APPEND together "${suite}.*")
+  endforeach()
+  set(apart "*")
+  if(together)
+    list(JOIN together ":" apart)
+    set(apart "-${apart}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TEST_FILTER ${apart}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${KALMIO_TEST_TIMEOUT_${T_LABEL}}
     DISCOVERY_TIMEOUT 60)
 endfunction()
