@@ -71,11 +71,17 @@ void expect_board(const e2e::PuzzleArt &art, const e2e::Screenshot &shot) {
   }
 }
 
-TEST_F(PlayE2E, EveryPuzzleIsEnteredFromTheTitleWithItsBoard) {
+// The title list in three parts, one game each, so that the parts run side by side.
+class EveryPuzzleE2E : public e2e::PuzzleTest, public ::testing::WithParamInterface<int> {};
+constexpr int LIST_PARTS = 3;
+
+TEST_P(EveryPuzzleE2E, IsEnteredFromTheTitleWithItsBoard) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   bool first = true;
-  for (int puzzle : PUZZLE_LIST_ORDER) {
+  const int rows = PUZZLE_COUNT, part = GetParam();
+  for (int row = rows * part / LIST_PARTS; row < rows * (part + 1) / LIST_PARTS; ++row) {
+    int puzzle = PUZZLE_LIST_ORDER[row];
     e2e::PuzzleArt art(archive, puzzle);
     ASSERT_TRUE(art.ok()) << puzzle;
     run.play(puzzle, first ? "Ann" : "");
@@ -87,6 +93,7 @@ TEST_F(PlayE2E, EveryPuzzleIsEnteredFromTheTitleWithItsBoard) {
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
+INSTANTIATE_TEST_SUITE_P(ListParts, EveryPuzzleE2E, ::testing::Range(0, LIST_PARTS));
 
 TEST_F(PlayE2E, ABoardAtDepth16) {
   e2e::PuzzleRun run(medium, 16);
