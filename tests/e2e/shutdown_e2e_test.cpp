@@ -149,11 +149,14 @@ class SaveUnderSignals : public ::testing::Test {
 };
 
 // SIGTERM starts a save, SIGKILL follows at a random moment around it: the
-// scores file is always the old one or the new one, byte for byte.
-TEST_F(SaveUnderSignals, AKillAroundItLeavesTheOldOrTheNewFile) {
-  std::mt19937 random(2024);
+// scores file is always the old one or the new one, byte for byte. Fifty
+// kills in five runs side by side, each with its own random moments.
+class KillsAroundASave : public SaveUnderSignals, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KillsAroundASave, LeaveTheOldOrTheNewFile) {
+  std::mt19937 random(2024 + GetParam());
   int old_seen = 0, new_seen = 0;
-  for (int round = 0; round < 50; ++round) {
+  for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     write_file(scores, old_file);
     e2e::Game game(x, medium.bin("kalmio"));
@@ -165,8 +168,9 @@ TEST_F(SaveUnderSignals, AKillAroundItLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(now == old_file || now == new_file) << now.size() << " bytes";
     (now == old_file ? old_seen : new_seen)++;
   }
-  std::printf("after 50 kills: %d old files, %d new files\n", old_seen, new_seen);
+  std::printf("after 10 kills: %d old files, %d new files\n", old_seen, new_seen);
 }
+INSTANTIATE_TEST_SUITE_P(Runs, KillsAroundASave, ::testing::Range(0, 5));
 
 // A player who presses Ctrl+C again and again while the game saves: the
 // signals after the first change nothing, the save completes and the game
