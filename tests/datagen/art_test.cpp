@@ -15,6 +15,7 @@
 #include "game/audio/sound.h"
 #include "game/display/video.h"
 #include "game/images/font.h"
+#include "game/images/glyph_files.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
@@ -153,7 +154,7 @@ TEST_F(ArtArchive, NoOpaqueColourNearTheKey) {
 
 // Inked glyphs start on their first row, so the game puts every picture's
 // bottom at the same place and the baselines line up: letters without
-// descenders end three rows above the bottom, letters with one reach it.
+// descenders end GLYPH_DESCENT_ROWS above the bottom, letters with one reach it.
 TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
   use_depth(32);
   ASSERT_EQ(font_load(), 1);
@@ -169,7 +170,7 @@ TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
     const Glyph &g = font->glyphs[c];
     if (!g.source || c == ' ') continue;
     EXPECT_EQ(g.top_blank, 0) << char(c);
-    EXPECT_LE(g.height, 17) << char(c);
+    EXPECT_LE(g.height, FONT_LINE_HEIGHT) << char(c);
   }
   struct Case {
     char c;
@@ -182,9 +183,40 @@ TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
     ASSERT_NE(g.source, nullptr) << k.c;
     EXPECT_EQ(inked_row(g, g.height - 1), k.descends) << k.c;
     if (!k.descends) {
-      EXPECT_TRUE(inked_row(g, g.height - 4)) << k.c << " sits on the baseline";
+      EXPECT_TRUE(inked_row(g, g.height - GLYPH_DESCENT_ROWS - 1)) << k.c << " sits on the baseline";
     }
   }
+}
+
+// Letters large enough for a young reader: capitals at least 13 pixels high
+// and an x-height of at least 9, counted on the rows where the stroke itself
+// is drawn (a channel at half brightness or more), not the soft edge.
+TEST_F(ArtArchive, LettersAreLargeEnoughForAYoungReader) {
+  use_depth(32);
+  ASSERT_EQ(font_load(), 1);
+  const Font *font = font_get();
+  auto stroke_rows = [font](char c) {
+    const Glyph &g = font->glyphs[static_cast<unsigned char>(c)];
+    if (!g.source) return 0;
+    int first = -1, last = -1;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        const unsigned char *p = g.source->pixels + (size_t(y) * g.width + x) * 4;
+        if (p[1] >= 128) {  // the key's green is 0; a white stroke's is near 255
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const struct {
+    const char *letters;
+    int at_least;
+  } cases[] = {{"EFHIKLMNTXZ", 13}, {"ABCDGOPRSUVWY", 13}, {"xzvwuanmoesr", 9}};
+  for (const auto &k : cases)
+    for (const char *c = k.letters; *c; ++c) EXPECT_GE(stroke_rows(*c), k.at_least) << *c;
+  // Capitals and small letters still differ clearly.
+  EXPECT_GE(stroke_rows('H') - stroke_rows('x'), 3);
 }
 
 // Sizes the screens' fixed positions depend on.
