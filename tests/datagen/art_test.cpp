@@ -250,7 +250,8 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   EXPECT_TRUE(same_size("dialog/001.xpm", "dialog/007.xpm"));
   for (int n = 2; n <= 4; ++n) EXPECT_TRUE(same_size("study/001.xpm", numbered("study/", 3 * n - 2)));
 
-  // Title: the list names end left of the Quit button at x = 227; the heading
+  // Title: the list names end within the list's clickable width, left of the
+  // Quit button at x = 310; the heading
   // and sub-heading end above the Quit button's top at y = 121.
   const char *names[] = {"Counting by 1's - 5's", "Multiplication 1 - 5", "Counting by 6's - 10's",
                          "Multiplication 6 - 10", "Division by 1 - 5",   "Division by 6 - 10",
@@ -259,7 +260,7 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   for (const char *name : names) {
     int w = 0;
     text_measure(name, &w, nullptr, nullptr);
-    EXPECT_LE(70 + w, 227) << name;
+    EXPECT_LE(70 + w, 300) << name;
   }
   EXPECT_LE(14 + pic("title/042.xpm")->height, 97);
   EXPECT_LE(97 + pic("title/055.xpm")->height, 121);

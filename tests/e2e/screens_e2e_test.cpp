@@ -14,7 +14,7 @@ namespace {
 // Where the controls are (their centres).
 constexpr int SPLASH_QUIT_X = 659 + 30, SPLASH_QUIT_Y = 444 + 15;
 constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
-constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
+constexpr int TITLE_QUIT_X = 310 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720, SCORES_Y = 412, CREDITS_Y = 494, EXIT_Y = 576;
 constexpr int FIRST_ROW_X = 100, FIRST_ROW_Y = 147;
 constexpr int YES_X = 347, YES_Y = 305;
