@@ -10,6 +10,7 @@
 #include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/sound_mark.h"
+#include "game/display/video.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/images/font.h"
@@ -140,7 +141,8 @@ int caption_place(HintCaption *caption, const char *text, int x, int top, int wi
   int w = 0, h = 0;
   text_measure(caption->text, &w, &h, nullptr);
   const int frame_right = CAPTION_RIGHT_EDGE - (w + 4);
-  const int frame_x = x == CAPTION_RIGHT_ALIGNED || x > frame_right ? frame_right : x;
+  int frame_x = x == CAPTION_RIGHT_ALIGNED || x > frame_right ? frame_right : x;
+  if (x == CAPTION_CENTRED) frame_x = center_x(w + 4);
   caption->x = frame_x + 2;
   caption->y = top + h + 2;
   return 1;

@@ -19,6 +19,7 @@ constexpr int CAPTION_SKIP_AFTER = 10;   // ticks in which keys and clicks are i
 constexpr int CAPTION_PULSE_TICKS = 100; // ticks a caption pulses before it stays white
 constexpr int CAPTION_RIGHT_EDGE = 795;  // no caption's frame reaches further right
 constexpr int CAPTION_RIGHT_ALIGNED = -1; // caption_place's x for a frame ending at the right edge
+constexpr int CAPTION_CENTRED = -2;       // caption_place's x for a frame centred on the screen
 
 struct HintCaption {
   char *text;  // owned; may hold line feeds
@@ -49,7 +50,8 @@ void caption_free(void *caption);
 
 // Sets the caption's text, wrapped to width pixels, and places it so that its
 // frame's top-left corner is at (x, top); a frame that would pass the right
-// edge (or x CAPTION_RIGHT_ALIGNED) ends at CAPTION_RIGHT_EDGE instead. 1, or
+// edge (or x CAPTION_RIGHT_ALIGNED) ends at CAPTION_RIGHT_EDGE instead, and x
+// CAPTION_CENTRED centres it on the screen. 1, or
 // -1 when the text cannot be copied. Needs the font loaded.
 int caption_place(HintCaption *caption, const char *text, int x, int top, int width);
 // Adds a pointer line (up to CAPTION_MAX_LINES) from the point of the placed

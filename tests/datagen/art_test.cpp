@@ -19,6 +19,7 @@
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
+#include "game/screens/study.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/paint.h"
 
@@ -281,10 +282,10 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   EXPECT_LE(pic("splash/004.xpm")->height, 36);
   EXPECT_LE(659 + pic("splash/004.xpm")->width, 800);
 
-  // Study: the button column stays right of the centred 510-pixel text, the
-  // Quit button at x = 5 left of it.
-  EXPECT_GE(795 - pic("study/001.xpm")->width, center_x(510) + 510);
-  EXPECT_LE(5 + pic("title/048.xpm")->width, center_x(510));
+  // Study: the button column stays right of the text's space, the Quit
+  // button at x = 5 left of it.
+  EXPECT_GE(795 - pic("study/001.xpm")->width, STUDY_TEXT_LEFT + STUDY_TEXT_WIDTH);
+  EXPECT_LE(5 + pic("title/048.xpm")->width, STUDY_TEXT_LEFT);
 
   // Score bar: one text row high, wide enough for the 410-pixel log window.
   EXPECT_GE(pic("score/001.xpm")->width, 410);
