@@ -141,8 +141,8 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::sleep_ms(300);
   e2e::Screenshot skipped = run.shot("credits_skipped");
   EXPECT_GT(skipped.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 4000) << "the badges of the closing row";
-  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 128, 0}, 60) +
-                skipped.count_near(100, 180, 600, 200, {255, 0, 0}, 60),
+  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 224, 0}, 40) +
+                skipped.count_near(100, 180, 600, 200, {255, 255, 128}, 40),
             50)
       << "the credited names";
   run.click(400, 300);
