@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -218,6 +220,57 @@ TEST_F(ArtArchive, LettersAreLargeEnoughForAYoungReader) {
     for (const char *c = k.letters; *c; ++c) EXPECT_GE(stroke_rows(*c), k.at_least) << *c;
   // Capitals and small letters still differ clearly.
   EXPECT_GE(stroke_rows('H') - stroke_rows('x'), 3);
+}
+
+// Every button with a white label reads at least as well hovered as at rest:
+// the label's contrast against the lightest body pixel beside it on the
+// label's rows does not drop when the pointer is over it.
+TEST_F(ArtArchive, HoveredButtonLabelsReadAsWellAsAtRest) {
+  use_depth(32);
+  // Each button's picture at rest and hovered.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int n = 24; n <= 29; ++n) pairs.push_back({numbered("title/", n), numbered("title/", n + 6)});
+  pairs.push_back({numbered("title/", 44), numbered("title/", 45)});
+  pairs.push_back({numbered("title/", 48), numbered("title/", 49)});
+  for (int n : {1, 4, 7}) pairs.push_back({numbered("dialog/", n), numbered("dialog/", n + 1)});
+  for (int n : {1, 4, 7, 10}) pairs.push_back({numbered("study/", n), numbered("study/", n + 1)});
+  for (int n : {4, 7, 11}) pairs.push_back({numbered("splash/", n), numbered("splash/", n + 1)});
+  // The label's contrast, or 0 for a picture without a white label.
+  auto label_contrast = [](const std::string &name) {
+    Image *image = xpm_load(name.c_str());
+    if (!image) return -1.0;
+    auto at = [image](int x, int y) { return image->pixels + (size_t(y) * image->width + x) * 4; };
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    int left = image->width, right = -1, top = image->height, bottom = -1;
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned char *p = at(x, y);
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+    double lightest = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x : {left - 4, right + 4}) {
+        if (x < 0 || x >= image->width) continue;
+        const unsigned char *p = at(x, y);
+        lightest = std::max(lightest, 0.2126 * lin(p[2] / 255.0) + 0.7152 * lin(p[1] / 255.0) +
+                                          0.0722 * lin(p[0] / 255.0));
+      }
+    image_free(image);
+    return right < 0 ? 0.0 : 1.05 / (lightest + 0.05);
+  };
+  int checked = 0;
+  for (const auto &[rest, hovered] : pairs) {
+    const double at_rest = label_contrast(rest), over = label_contrast(hovered);
+    ASSERT_GE(at_rest, 0) << rest;
+    ASSERT_GE(over, 0) << hovered;
+    if (at_rest == 0) continue;  // a dark label
+    EXPECT_GE(over, at_rest) << hovered;
+    ++checked;
+  }
+  EXPECT_GE(checked, 15);
 }
 
 // Sizes the screens' fixed positions depend on.
