@@ -551,8 +551,8 @@ TEST_F(PlayE2E, EscapeNoResumesWithTheClockRunningAndYesGoesToTheTitle) {
 // The division hints come up on the player's first game of a puzzle only,
 // also after the program was restarted.
 TEST_F(PlayE2E, HintsComeUpOnAPlayersFirstGameOfAPuzzleOnly) {
-  // The first caption sits left of the deck.
-  const int left = 82, top = 390, w = 240, h = 25;
+  // The first caption sits left of the deck and below it.
+  const int left = 10, top = 472, w = 250, h = 60;
   e2e::Screenshot quiet;
   {
     e2e::PuzzleRun run(medium);
