@@ -7,8 +7,10 @@
 #include "game/audio/sound.h"
 #include "game/base/error_log.h"
 #include "game/base/list.h"
+#include "game/base/text.h"
 #include "game/controls/button.h"
 #include "game/controls/sound_mark.h"
+#include "game/display/video.h"
 #include "game/display/draw.h"
 #include "game/display/render_queue.h"
 #include "game/images/font.h"
@@ -70,10 +72,8 @@ void caption_draw(const HintCaption *caption) {
                              channel(caption->blue)};
   text_draw(caption->text, caption->x, caption->y, colour, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
 
-  int width = 0, height = 0, top = 0;
-  text_measure(caption->text, &width, &height, &top);
-  FillCommand frame = {caption->x - 2, caption->y - height - 2, width + 4, height + top + 4,
-                       {FRAME_COLOUR[0], FRAME_COLOUR[1], FRAME_COLOUR[2], FRAME_COLOUR[3]}, 0};
+  FillCommand frame = {0, 0, 0, 0, {FRAME_COLOUR[0], FRAME_COLOUR[1], FRAME_COLOUR[2], FRAME_COLOUR[3]}, 0};
+  caption_frame(caption, &frame.x, &frame.y, &frame.w, &frame.h);
   render_queue_add(CMD_FRAME, &frame);
 
   int lines = caption->line_count;
@@ -122,6 +122,44 @@ void caption_free(void *element) {
   if (!caption) return;
   free(caption->text);
   free(caption);
+}
+
+// The frame matches the dark box text_draw puts behind the text: 2 pixels
+// around the measured text.
+void caption_frame(const HintCaption *caption, int *x, int *y, int *width, int *height) {
+  int w = 0, h = 0, t = 0;
+  text_measure(caption->text, &w, &h, &t);
+  *x = caption->x - 2;
+  *y = caption->y - h - 2;
+  *width = w + 4;
+  *height = h + t + 4;
+}
+
+int caption_place(HintCaption *caption, const char *text, int x, int top, int width) {
+  if (text_copy(&caption->text, text) < 0) return -1;
+  text_wrap(caption->text, width);
+  int w = 0, h = 0;
+  text_measure(caption->text, &w, &h, nullptr);
+  const int frame_right = CAPTION_RIGHT_EDGE - (w + 4);
+  int frame_x = x == CAPTION_RIGHT_ALIGNED || x > frame_right ? frame_right : x;
+  if (x == CAPTION_CENTRED) frame_x = center_x(w + 4);
+  caption->x = frame_x + 2;
+  caption->y = top + h + 2;
+  return 1;
+}
+
+void caption_point_at(HintCaption *caption, int x, int y) {
+  if (caption->line_count >= CAPTION_MAX_LINES) return;
+  int fx = 0, fy = 0, fw = 0, fh = 0;
+  caption_frame(caption, &fx, &fy, &fw, &fh);
+  // The nearest point on the frame's outline, just outside it.
+  const int px = x < fx ? fx - 1 : x > fx + fw ? fx + fw : x;
+  const int py = y < fy ? fy - 1 : y > fy + fh ? fy + fh : y;
+  const int k = caption->line_count++;
+  caption->line_x1[k] = px;
+  caption->line_y1[k] = py;
+  caption->line_x2[k] = x;
+  caption->line_y2[k] = y;
 }
 
 void captions_clear() {

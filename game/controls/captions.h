@@ -7,8 +7,9 @@
 // for the hidden key sequence, and the overlay drawing that follows every
 // screen's own drawing: the sound-off mark, the mouse cursor, then the captions.
 //
-// Set-up order: captions_clear; per caption caption_create, fill it in,
-// captions_add; finally captions_start. Main thread only.
+// Set-up order: captions_clear; per caption caption_create, caption_place
+// (and caption_point_at per pointer line) or fill it in by hand, captions_add;
+// finally captions_start. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@
 constexpr int CAPTION_MAX_LINES = 3;
 constexpr int CAPTION_SKIP_AFTER = 10;   // ticks in which keys and clicks are ignored
 constexpr int CAPTION_PULSE_TICKS = 100; // ticks a caption pulses before it stays white
+constexpr int CAPTION_RIGHT_EDGE = 795;  // no caption's frame reaches further right
+constexpr int CAPTION_RIGHT_ALIGNED = -1; // caption_place's x for a frame ending at the right edge
+constexpr int CAPTION_CENTRED = -2;       // caption_place's x for a frame centred on the screen
 
 struct HintCaption {
   char *text;  // owned; may hold line feeds
@@ -43,6 +47,18 @@ void captions_free();
 // captions_add; caption_free releases one that was never added.
 HintCaption *caption_create();
 void caption_free(void *caption);
+
+// Sets the caption's text, wrapped to width pixels, and places it so that its
+// frame's top-left corner is at (x, top); a frame that would pass the right
+// edge (or x CAPTION_RIGHT_ALIGNED) ends at CAPTION_RIGHT_EDGE instead, and x
+// CAPTION_CENTRED centres it on the screen. 1, or
+// -1 when the text cannot be copied. Needs the font loaded.
+int caption_place(HintCaption *caption, const char *text, int x, int top, int width);
+// Adds a pointer line (up to CAPTION_MAX_LINES) from the point of the placed
+// caption's frame nearest to (x, y) to (x, y).
+void caption_point_at(HintCaption *caption, int x, int y);
+// The caption's frame as drawn: left, top, width, height.
+void caption_frame(const HintCaption *caption, int *x, int *y, int *width, int *height);
 
 // Clock and latest start to 0, every caption freed, running flag cleared.
 void captions_clear();

@@ -1,4 +1,4 @@
-// The bitmap font: the glyph table, text layout (line height 17, one pixel
+// The bitmap font: the glyph table, text layout (line height FONT_LINE_HEIGHT, one pixel
 // between characters), measuring, word wrapping and the glyph command.
 #include "game/images/font.h"
 

@@ -7,7 +7,7 @@
 
 struct Image;
 
-constexpr int FONT_LINE_HEIGHT = 17;  // pixels between the baselines of two lines
+constexpr int FONT_LINE_HEIGHT = 24;  // pixels between the baselines of two lines
 constexpr int FONT_SPACING = 1;       // pixels after every character
 
 struct Glyph {
@@ -44,7 +44,7 @@ void font_free();
 Font *font_get();
 
 // Width W (one pixel after the last character included), height H (the
-// tallest glyph, plus 17 per line break) and the largest top_blank T.
+// tallest glyph, plus FONT_LINE_HEIGHT per line break) and the largest top_blank T.
 // Characters without a glyph count nothing. Any output may be none.
 void text_measure(const char *text, int *width, int *height, int *top);
 // Replaces spaces by line breaks so that lines stay within max_width where
@@ -54,7 +54,7 @@ void text_wrap(char *text, int max_width);
 // Queues one glyph command per character that has a glyph (plus the box and
 // erase commands the flags ask for). On the last line a glyph's picture spans
 // rows y + top_blank - height to y + top_blank - 1; every earlier line sits
-// 17 pixels higher. colour points to R, G, B. Main thread, in the draw step.
+// FONT_LINE_HEIGHT pixels higher. colour points to R, G, B. Main thread, in the draw step.
 // A missing text draws nothing.
 void text_draw(const char *text, int x, int y, const uint8_t *colour, uint32_t flags);
 

@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+// Every glyph picture ends this many rows below the baseline, so descenders
+// fit and the baselines of one line meet.
+constexpr int GLYPH_DESCENT_ROWS = 4;
+
 struct NamedGlyph {
   unsigned char code;
   const char *file;

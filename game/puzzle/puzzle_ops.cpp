@@ -202,42 +202,34 @@ void deal_around(PuzzleState *s) {
 
 // --- hints ---
 
-struct HintLine {
-  int x1, y1, x2, y2;
+// A caption: its text wrapped to width, its frame's top-left corner at (x, top)
+// (x CAPTION_RIGHT_ALIGNED: ending at the right edge), and up to three points
+// it points at. Every puzzle's captions are laid out so that, once all have
+// come up, none covers another or what another points at.
+struct HintPoint {
+  int x, y;
 };
 struct Hint {
   const char *text;
-  int x, y;  // x RIGHT_ALIGNED: x = 775 - the text's width; never further right
+  int x, top, width;
   int start;
-  int line_count;
-  HintLine lines[CAPTION_MAX_LINES];
+  int point_count;
+  HintPoint points[CAPTION_MAX_LINES];
 };
-constexpr int RIGHT_ALIGNED = -1;
-constexpr int RIGHT_EDGE = 775;
+constexpr int RIGHT = CAPTION_RIGHT_ALIGNED;
+constexpr int WIDE = 780;  // wide enough for any one-line caption
 
 template <size_t N>
 void queue_hints(const Hint (&hints)[N]) {
   for (const Hint &h : hints) {
     HintCaption *c = caption_create();
     if (!c) return;
-    if (text_copy(&c->text, h.text) < 0) {
+    if (caption_place(c, h.text, h.x, h.top, h.width) < 0) {
       caption_free(c);
       return;
     }
-    // A caption placed further right than its text allows ends at the right
-    // edge instead of running off the screen.
-    int width = 0;
-    text_measure(h.text, &width, nullptr, nullptr);
-    c->x = h.x == RIGHT_ALIGNED || h.x + width > RIGHT_EDGE ? RIGHT_EDGE - width : h.x;
-    c->y = h.y;
     c->start = h.start;
-    c->line_count = h.line_count;
-    for (int k = 0; k < h.line_count; ++k) {
-      c->line_x1[k] = h.lines[k].x1;
-      c->line_y1[k] = h.lines[k].y1;
-      c->line_x2[k] = h.lines[k].x2;
-      c->line_y2[k] = h.lines[k].y2;
-    }
+    for (int k = 0; k < h.point_count; ++k) caption_point_at(c, h.points[k].x, h.points[k].y);
     if (captions_add(c) < 0) return;
   }
 }
@@ -248,102 +240,112 @@ constexpr const char *SHAPES = "You can use the pieces' shapes to determine thei
 constexpr const char *NEXT_PIECE = "Click the button (or press Space) to show the next piece.";
 constexpr const char *DRAG_PIECE = "Drag or click the piece to its position on the board.\nKeys: Tab to it, Enter, the arrows, Enter.";
 
+// The box puzzles: the board above, the box of pieces below.
 void hints_counting_15() {
   static constexpr Hint H[] = {
-      {"Complete the puzzle by adding 1-5 to itself 10 times.", 14, 318, 0, 1, {{68, 323, 100, 354}}},
-      {"Drag or click each piece to its position on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
-      {MANY_PIECES, RIGHT_ALIGNED, 473, 150, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 498, 150, 0, {}},
+      {"Complete the puzzle by adding 1-5 to itself 10 times.", 10, 271, WIDE, 0, 1, {{100, 354}}},
+      {"Drag or click each piece to its position on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", RIGHT,
+       205, WIDE, 75, 1, {{470, 175}}},
+      {MANY_PIECES, RIGHT, 500, WIDE, 150, 0, {}},
+      {SHAPES, RIGHT, 526, WIDE, 150, 0, {}},
   };
   queue_hints(H);
 }
 
 void hints_counting_610() {
   static constexpr Hint H[] = {
-      {"Complete the puzzle by adding 6-10 to itself 10 times.", 14, 318, 0, 1, {{68, 323, 100, 354}}},
-      {"Drag or click each piece to its place on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", 487, 280, 75, 1, {{559, 264, 498, 228}}},
-      {MANY_PIECES, RIGHT_ALIGNED, 473, 150, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 498, 150, 0, {}},
+      {"Complete the puzzle by adding 6-10 to itself 10 times.", 10, 271, WIDE, 0, 1, {{100, 354}}},
+      {"Drag or click each piece to its place on the board.\nKeys: Tab to it, Enter, the arrows, Enter.", RIGHT, 205,
+       WIDE, 75, 1, {{470, 175}}},
+      {MANY_PIECES, RIGHT, 500, WIDE, 150, 0, {}},
+      {SHAPES, RIGHT, 526, WIDE, 150, 0, {}},
   };
   queue_hints(H);
 }
 
+// The keypad puzzles: the deck and its button left of the keypad, the answer
+// right of the card.
 void hints_keypad() {
   static constexpr Hint H[] = {
-      {"Click the button (or press Space) to show the next problem.", 28, 340, 0, 1, {{256, 345, 274, 362}}},
-      {"Enter your answer on the keypad.", 489, 468, 75, 1, {{487, 465, 460, 475}}},
-      {"A correct answer reveals the piece.", 389, 363, 150, 1, {{387, 355, 350, 373}}},
-      {DRAG_PIECE, 491, 323, 225, 1, {{507, 307, 496, 283}}},
-      {"Remember the problem to help find the piece's position.", 25, 65, 300, 2,
-       {{165, 72, 216, 104}, {165, 72, 174, 139}}},
+      {"Click the button (or press Space) to show the next problem.", 5, 410, 300, 0, 1, {{292, 386}}},
+      {"Enter your answer on the keypad.", 468, 470, 320, 75, 1, {{452, 478}}},
+      {"A correct answer reveals the piece.", 468, 396, 320, 150, 1, {{378, 383}}},
+      {DRAG_PIECE, RIGHT, 268, WIDE, 225, 1, {{520, 250}}},
+      {"Remember the problem to help find the piece's position.", 5, 2, WIDE, 300, 2, {{216, 104}, {174, 139}}},
   };
   queue_hints(H);
 }
 
+// Division: the board from y = 100, the deck below it.
 void hints_division() {
   static constexpr Hint H[] = {
-      {NEXT_PIECE, 82, 409, 0, 1, {{302, 415, 334, 438}}},
-      {"Solve the problem shown on the piece.", 446, 463, 75, 1, {{444, 455, 406, 441}}},
-      {"Find the quotient of the problem and place it in line with its divisor.", 63, 135, 150, 2,
-       {{164, 141, 214, 160}, {164, 141, 172, 198}}},
-      {DRAG_PIECE, 479, 398, 225, 1, {{526, 384, 485, 352}}},
-      {"Correctly placed pieces disappear after a short time.", 380, 163, 300, 1, {{469, 169, 453, 190}}},
+      {NEXT_PIECE, 5, 468, 300, 0, 1, {{335, 456}}},
+      {"Solve the problem shown on the piece.", 450, 468, 330, 75, 1, {{420, 455}}},
+      {"Find the quotient of the problem and place it in line with its divisor.", 5, 50, 560, 150, 2,
+       {{214, 160}, {172, 198}}},
+      {DRAG_PIECE, RIGHT, 322, WIDE, 225, 1, {{500, 300}}},
+      {"Correctly placed pieces disappear after a short time.", RIGHT, 226, 400, 300, 1, {{453, 190}}},
   };
   queue_hints(H);
 }
 
+// Consumer maths: the board fills the top, the deck below it.
 void hints_consumer() {
   static constexpr Hint H[] = {
-      {NEXT_PIECE, 29, 497, 0, 1, {{272, 502, 306, 534}}},
-      {"Find the three coins adding up to the value shown on the piece.", 111, 56, 75, 3,
-       {{382, 62, 373, 90}, {382, 62, 171, 122}, {382, 62, 626, 124}}},
-      {DRAG_PIECE, 481, 328, 150, 1, {{520, 334, 530, 355}}},
-      {SOME_PIECES, RIGHT_ALIGNED, 539, 225, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 564, 225, 0, {}},
+      {NEXT_PIECE, 5, 490, 280, 0, 1, {{300, 520}}},
+      {"Find the three coins adding up to the value shown on the piece.", 70, 2, 650, 75, 3,
+       {{380, 56}, {158, 122}, {640, 124}}},
+      {DRAG_PIECE, RIGHT, 290, WIDE, 150, 1, {{530, 370}}},
+      {SOME_PIECES, RIGHT, 392, WIDE, 225, 0, {}},
+      {SHAPES, RIGHT, 418, WIDE, 225, 0, {}},
   };
   queue_hints(H);
 }
 
+// Fractions: the board from y = 100, the deck below it.
 void hints_fraction() {
   static constexpr Hint H[] = {
-      {NEXT_PIECE, 64, 452, 0, 1, {{300, 436, 317, 418}}},
-      {"Determine what fraction of the shape is colored and simplify if necessary.", 290, 390, 75, 1,
-       {{445, 395, 410, 411}}},
-      {"Find the space containing the resulting fraction.", 63, 135, 150, 1, {{126, 141, 139, 163}}},
-      {DRAG_PIECE, 468, 225, 225, 1, {{519, 230, 559, 256}}},
-      {"Some pieces have pictures that could answer more than one problem.", RIGHT_ALIGNED, 539, 300, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 564, 300, 0, {}},
+      {NEXT_PIECE, 5, 400, 295, 0, 1, {{312, 428}}},
+      {"Determine what fraction of the shape is colored and simplify if necessary.", 445, 395, 345, 75, 1,
+       {{433, 425}}},
+      {"Find the space containing the resulting fraction.", 5, 52, WIDE, 150, 1, {{139, 163}}},
+      {DRAG_PIECE, 180, 2, 540, 225, 1, {{559, 256}}},
+      {"Some pieces have pictures that could answer more than one problem.", RIGHT, 490, WIDE, 300, 0, {}},
+      {SHAPES, RIGHT, 516, WIDE, 300, 0, {}},
   };
   queue_hints(H);
 }
 
+// Factors: the ten-row board fills the top, the deck below it.
 void hints_factor() {
   static constexpr Hint H[] = {
-      {NEXT_PIECE, 88, 474, 0, 1, {{313, 480, 332, 503}}},
-      {"Find the two factors of the product on the piece.", 25, 36, 75, 2, {{171, 42, 170, 98}, {171, 42, 216, 63}}},
-      {DRAG_PIECE, 491, 323, 150, 1, {{507, 307, 496, 283}}},
-      {MANY_PIECES, RIGHT_ALIGNED, 539, 225, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 564, 225, 0, {}},
+      {NEXT_PIECE, 5, 452, 300, 0, 1, {{326, 505}}},
+      {"Find the two factors of the product on the piece.", 5, 2, WIDE, 75, 2, {{170, 98}, {216, 64}}},
+      {DRAG_PIECE, RIGHT, 330, WIDE, 150, 1, {{500, 300}}},
+      {MANY_PIECES, RIGHT, 380, WIDE, 225, 0, {}},
+      {SHAPES, RIGHT, 406, WIDE, 225, 0, {}},
   };
   queue_hints(H);
 }
 
+// Money: the pieces lie around the board.
 void hints_money() {
   static constexpr Hint H[] = {
-      {"Add the four coins in line with an item and find the piece showing the total.", 27, 42, 0, 2,
-       {{205, 47, 201, 112}, {205, 47, 271, 71}}},
-      {DRAG_PIECE, 441, 269, 75, 1, {{496, 275, 505, 313}}},
-      {SOME_PIECES, RIGHT_ALIGNED, 539, 150, 0, {}},
-      {SHAPES, RIGHT_ALIGNED, 564, 150, 0, {}},
+      {"Add the four coins in line with an item and find the piece showing the total.", 5, 2, 420, 0, 2,
+       {{201, 112}, {261, 62}}},
+      {DRAG_PIECE, RIGHT, 200, WIDE, 75, 1, {{505, 313}}},
+      {SOME_PIECES, RIGHT, 516, WIDE, 150, 0, {}},
+      {SHAPES, RIGHT, 542, WIDE, 150, 0, {}},
   };
   queue_hints(H);
 }
 
+// Time: the board fills the top, the deck below it.
 void hints_time() {
   static constexpr Hint H[] = {
-      {NEXT_PIECE, 64, 468, 0, 1, {{301, 474, 332, 509}}},
-      {"Find the space containing the time shown on the piece.", 63, 135, 75, 1, {{126, 141, 139, 163}}},
-      {DRAG_PIECE, 468, 250, 150, 1, {{519, 255, 480, 281}}},
+      {NEXT_PIECE, 5, 455, 295, 0, 1, {{312, 514}}},
+      {"Find the space containing the time shown on the piece.", 5, 2, WIDE, 75, 1, {{150, 60}}},
+      {DRAG_PIECE, RIGHT, 250, WIDE, 150, 1, {{480, 320}}},
   };
   queue_hints(H);
 }

@@ -68,7 +68,7 @@ struct CreditsState {
   ImageSlide logo;
   uint32_t flags;
   int wait;
-  uint8_t colour_a[3], colour_b[3];
+  uint8_t colour_a[3], colour_b[3];  // pulse colours; their green (0 to 128) sets the drawn name colour
   int pulse;
 };
 
@@ -116,6 +116,15 @@ void pulse_colours() {
   if (credits.colour_a[1] == 128 || credits.colour_b[1] == 128) credits.pulse = -credits.pulse;
 }
 
+// A name's colour from its pulse (0 to 128): from gold (255, 224, 0) to pale
+// yellow (255, 255, 128), at least 4.5:1 against the sky behind the names.
+void name_colour(const uint8_t pulse[3], uint8_t out[3]) {
+  const int g = pulse[1];
+  out[0] = 255;
+  out[1] = static_cast<uint8_t>(224 + g * 31 / 128);
+  out[2] = static_cast<uint8_t>(g);
+}
+
 void draw_rows(const Image *logo) {
   int bottom = credits.logo.y + logo->height;
   int right = credits.logo.x + logo->width + ROW_MARGIN;
@@ -123,9 +132,11 @@ void draw_rows(const Image *logo) {
   for (const CreditRow &row : ROWS) {
     if (row.y <= bottom) continue;
     text_draw(row.caption, right - width_of(row.caption), row.y, LIGHT, TEXT_ERASE_NEXT);
-    if (row.name >= 0)
-      text_draw(credits.names[row.name], left, row.y, row.colour == COLOUR_A ? credits.colour_a : credits.colour_b,
-                TEXT_ERASE_NEXT);
+    if (row.name >= 0) {
+      uint8_t colour[3];
+      name_colour(row.colour == COLOUR_A ? credits.colour_a : credits.colour_b, colour);
+      text_draw(credits.names[row.name], left, row.y, colour, TEXT_ERASE_NEXT);
+    }
   }
 }
 

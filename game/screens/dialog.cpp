@@ -43,17 +43,22 @@ constexpr int DROP_END = 300;
 constexpr int SETTLE_SPEED = 2;
 constexpr int SETTLE_END = 276;
 
-constexpr int NOTICE_STEP = 20;  // an added notice line and the buttons below it move down this far
+// Info lines stand one text line apart; an added notice pushes the buttons
+// below it down by its lines. A notice is wrapped to the screen's width.
+constexpr int INFO_STEP = FONT_LINE_HEIGHT;
+constexpr int INFO_WIDTH = 760;
+constexpr int INFO_TOP_Y = 310;   // the first info line
+constexpr int OK_BELOW = 30;      // the OK button's top, below the last info line's y
 
 constexpr uint8_t WHITE[3] = {255, 255, 255};
 constexpr uint8_t YELLOW[3] = {255, 255, 0};
 
 // The name entry's box: wide enough for the longest name, its text on the
 // line at NAME_TEXT_Y, the caret blinking every CARET_BLINK_TICKS.
-constexpr int NAME_BOX_WIDTH = 280;
-constexpr int NAME_BOX_TOP = 292;
-constexpr int NAME_BOX_HEIGHT = 24;
-constexpr int NAME_TEXT_Y = 310;
+constexpr int NAME_BOX_WIDTH = 340;  // sixteen of the widest letter and the caret
+constexpr int NAME_BOX_TOP = 288;
+constexpr int NAME_BOX_HEIGHT = 30;
+constexpr int NAME_TEXT_Y = 314;  // capitals 4 rows below the box's top, descenders 4 above its bottom
 constexpr int CARET_BLINK_TICKS = 25;
 constexpr uint8_t NAME_BOX_FILL[4] = {16, 24, 48, 0};
 constexpr uint8_t NAME_BOX_RIM[4] = {200, 210, 230, 0};
@@ -139,9 +144,11 @@ void reset(const char *message) {
   dialog.message_y = 1 - height - top;
 }
 
+// The text is wrapped to INFO_WIDTH; y is its last line's.
 void set_info_line(int line, const char *text, int y) {
   InfoLine &info = dialog.info[line];
   if (text_copy(&info.text, text) < 0) return;
+  text_wrap(info.text, INFO_WIDTH);
   int width = 0;
   text_measure(info.text, &width, nullptr, nullptr);
   info.x = center_x(width);
@@ -404,20 +411,19 @@ void dialog_show_completion(int rank, const char *text, int puzzle, int seconds)
   reset("Congratulations");
   dialog.completed_puzzle = puzzle;
   if (rank >= 0) dialog.flags |= FLAG_CONFETTI;
-  set_info_line(0, text ? text : "", 310);
+  set_info_line(0, text ? text : "", INFO_TOP_Y);
   int width = 0;
   text_measure(dialog.info[0].text, &width, nullptr, nullptr);
-  int y = width > 0 ? 330 : 310;
+  int y = width > 0 ? INFO_TOP_Y + INFO_STEP : INFO_TOP_Y;
   char *took = nullptr;
   if (text_format(&took, "You took %i:%02i", seconds / 60, seconds % 60) >= 0) set_info_line(1, took, y);
   free(took);
-  int d = y - 310 + 30;
   if (rank >= 0) {
     dialog.flags |= FLAG_STAR;
-    set_info_line(2, "You have achieved a Master's score!", y + 20);
-    d += 20;
+    y += INFO_STEP;
+    set_info_line(2, "You have achieved a Master's score!", y);
   }
-  add_ok(310 + d, completion_ok);
+  add_ok(y + OK_BELOW, completion_ok);
 }
 
 void dialog_add_notice(const char *text) {
@@ -430,11 +436,18 @@ void dialog_add_notice(const char *text) {
     }
   }
   if (line < 0) return;
-  int y = lowest < 0 ? 310 : lowest + NOTICE_STEP;
+  char *wrapped = nullptr;
+  if (text_copy(&wrapped, text) < 0) return;
+  text_wrap(wrapped, INFO_WIDTH);
+  int lines = 1;
+  for (const char *c = wrapped; *c; ++c) lines += *c == '\n';
+  free(wrapped);
+  const int step = INFO_STEP * lines;
+  const int y = lowest < 0 ? INFO_TOP_Y + step - INFO_STEP : lowest + step;
   set_info_line(line, text, y);
   int it = list_first();
   while (Button *button = static_cast<Button *>(list_next(dialog.buttons, &it)))
-    if (button->y >= y) button->y += NOTICE_STEP;
+    if (button->y > lowest) button->y += step;
 }
 
 const char *dialog_message() { return dialog.message; }

@@ -57,7 +57,9 @@ constexpr uint8_t WHITE[3] = {255, 255, 255};
 // The clock and the count of placed pieces, in dark boxes at the top-left
 // corner, which no board, deck or keypad of any puzzle reaches; hidden while
 // the hint captions run, some of which start there.
-constexpr int STATUS_X = 8, STATUS_CLOCK_Y = 20, STATUS_COUNT_Y = 40;
+// The clock and the placed count, each a label over its value, in the narrow
+// corner left of every board and above the pieces dealt around one.
+constexpr int STATUS_X = 6, STATUS_CLOCK_Y = 45, STATUS_COUNT_Y = 95;
 
 struct PlayState {
   uint32_t flags;
@@ -427,9 +429,9 @@ void use_buttons() {
 void draw_status(const PuzzleState *state) {
   if (captions_running()) return;
   char *text = nullptr;
-  if (!play.clock_hidden && text_format(&text, "Time %s", state->timer_text) >= 0)
+  if (!play.clock_hidden && text_format(&text, "Time\n%s", state->timer_text) >= 0)
     text_draw(text, STATUS_X, STATUS_CLOCK_Y, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
-  if (text_format(&text, "Placed %i / %i", state->placed_count, state->pieces->count) >= 0)
+  if (text_format(&text, "Placed\n%i / %i", state->placed_count, state->pieces->count) >= 0)
     text_draw(text, STATUS_X, STATUS_COUNT_Y, WHITE, TEXT_DARK_BOX | TEXT_ERASE_NEXT);
   free(text);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "game/audio/sound.h"
 #include "game/base/list.h"
@@ -28,8 +29,11 @@ constexpr int REVEAL_ALL = 599;
 // and ends there.
 constexpr int PREVIEW_X = 400, PREVIEW_CENTRE_Y = 192, NAME_CENTRE_Y = 182;
 
-constexpr int LABEL_X = 375, PLACE_NAME_X = 520, TIME_X = 745;
+// Rows 20 pixels apart, tighter than the font's line: the tallest glyph's top
+// stays two rows below the descenders of the row above. Times end at TIME_RIGHT.
+constexpr int LABEL_X = 375, PLACE_NAME_X = 520, TIME_RIGHT = 792;
 constexpr int LOG_TOP = 175, LINE_HEIGHT = 20;
+constexpr int DAY_LENGTH = 10;  // the date part of a log entry's stamp
 
 constexpr uint8_t GREY[3] = {200, 200, 200};
 constexpr uint8_t GOLD[3] = {230, 190, 0};
@@ -169,7 +173,9 @@ void format_time(char *out, size_t size, int seconds) {
 void draw_time(int seconds, int y) {
   char text[32];
   format_time(text, sizeof text, seconds);
-  text_draw(text, TIME_X, y, WHITE, TEXT_ERASE_NEXT);
+  int width = 0;
+  text_measure(text, &width, nullptr, nullptr);
+  text_draw(text, TIME_RIGHT - width, y, WHITE, TEXT_ERASE_NEXT);
 }
 
 void draw_places(const ScoreTable *table) {
@@ -182,17 +188,19 @@ void draw_places(const ScoreTable *table) {
   if (score.reveal >= 100) draw_time(puzzle_time_limit(score.puzzle, 3), 120);
 }
 
-// The band and rim behind the log line at y, wiped again next frame.
+// The band and rim behind the log line at y, wiped again next frame: from the
+// row above the tallest glyph's top to the row below the descenders, so the
+// rim touches no letter.
 void draw_mark(int y) {
-  int top = y - LINE_HEIGHT + 4;
-  FillCommand band = {MARK_X, top, MARK_W, LINE_HEIGHT, {MARK_BAND[0], MARK_BAND[1], MARK_BAND[2], 0}, 1};
+  const int top = y - LINE_HEIGHT, height = LINE_HEIGHT + 2;
+  FillCommand band = {MARK_X, top, MARK_W, height, {MARK_BAND[0], MARK_BAND[1], MARK_BAND[2], 0}, 1};
   render_queue_add(CMD_FILL, &band);
   for (int ring = 0; ring < 2; ++ring) {
-    FillCommand rim = {MARK_X + ring, top + ring, MARK_W - 2 * ring, LINE_HEIGHT - 2 * ring,
+    FillCommand rim = {MARK_X + ring, top + ring, MARK_W - 2 * ring, height - 2 * ring,
                        {MARK_RIM[0], MARK_RIM[1], MARK_RIM[2], 0}, 1};
     render_queue_add(CMD_FRAME, &rim);
   }
-  RectCommand wipe = {MARK_X, top, MARK_W, LINE_HEIGHT};
+  RectCommand wipe = {MARK_X, top, MARK_W, height};
   render_queue_add_next(CMD_RESTORE, &wipe);
 }
 
@@ -205,7 +213,10 @@ void draw_log(const ScoreTable *table) {
     const ScoreEntry *entry = static_cast<const ScoreEntry *>(table->log->items[j]);
     if (!entry) continue;
     if (j == 0 && score.mark_newest) draw_mark(y);
-    text_draw(entry->date, LABEL_X, y, GREY, TEXT_ERASE_NEXT);
+    // The day only ("2026-12-16"): with the hour it would run into the name.
+    char day[DAY_LENGTH + 1] = {};
+    if (entry->date) std::strncpy(day, entry->date, DAY_LENGTH);
+    text_draw(day, LABEL_X, y, GREY, TEXT_ERASE_NEXT);
     text_draw(entry->name, PLACE_NAME_X, y, GOLD, TEXT_ERASE_NEXT);
     draw_time(entry->seconds, y);
   }

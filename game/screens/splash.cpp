@@ -13,7 +13,6 @@
 #include "game/display/render_queue.h"
 #include "game/display/render_thread.h"
 #include "game/display/video.h"
-#include "game/images/font.h"
 #include "game/images/image.h"
 #include "game/input/cursor.h"
 #include "game/input/input.h"
@@ -38,13 +37,12 @@ constexpr int PANEL_SPEED = 20;  // added each tick until it passes the panel's 
 constexpr int BUTTON_X = 659, QUIT_Y = 444, LOWER_Y = 480;
 constexpr int FOOTER_BOTTOM = 595;
 constexpr int HEADING_X = 30, HEADING_Y = 14;
-constexpr int LIST_X = 30, LIST_Y = 130, ROW_HEIGHT = 35, NAME_X = 70, NAME_Y = 148;
+constexpr int LIST_X = 30, LIST_Y = 130, ROW_HEIGHT = 35;
 
 // A wipe step slower than this widens the next one, so the wipe keeps its
 // pace on a slow display.
 constexpr int WIPE_STEP_MS = 10;
 
-constexpr uint8_t NAME_COLOUR[3] = {235, 235, 235};
 constexpr uint8_t BLACK[3] = {0, 0, 0};
 
 enum : uint32_t {
@@ -135,7 +133,9 @@ void paint(Image *picture, int x, int y) {
   if (picture) image_draw_background(picture, x, y);
 }
 
-// The title screen's look, painted into the background once per entry.
+// The title screen's look, painted into the background once per entry: its
+// background, heading, footer and the list's icons. The list's names are
+// left out, since the panel would cut most of them short.
 void draw_backdrop() {
   paint(title_background(), 0, 0);
   if (Image *footer = splash.pictures[PIC_FOOTER])
@@ -143,8 +143,6 @@ void draw_backdrop() {
   for (int r = 0; r < PUZZLE_COUNT; ++r)
     paint(title_icon(PUZZLE_LIST_ORDER[r]), LIST_X, LIST_Y + ROW_HEIGHT * r);
   paint(title_heading(), HEADING_X, HEADING_Y);
-  for (int r = 0; r < PUZZLE_COUNT; ++r)
-    text_draw(puzzle_name(PUZZLE_LIST_ORDER[r]), NAME_X, NAME_Y + ROW_HEIGHT * r, NAME_COLOUR, TEXT_TO_BACKGROUND);
   RectCommand all = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   render_queue_add(CMD_RESTORE, &all);
 }

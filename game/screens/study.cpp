@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 #include "game/base/error_log.h"
 #include "game/base/list.h"
@@ -36,6 +38,7 @@ constexpr int PIC_FILL = 9;
 
 constexpr uint8_t TEXT_BLUE[3] = {0, 0, 128};
 constexpr int TEXT_BOTTOM = 595;
+constexpr int FILL_BOTTOM = 580;  // the Fill button's column bottom; Clear, Help and Back follow 5 pixels apart
 
 enum : uint32_t {
   FLAG_REDRAW = 0x01,
@@ -73,31 +76,33 @@ void add_column_button(int first, int bottom, int rank, ButtonAction action) {
              bottom - rank * normal->height, action);
 }
 
-void add_caption(const char *text, int x, int y, int start, int x1, int y1, int x2, int y2) {
+// A caption wrapped to width with its frame's top-left corner at (x, top),
+// pointing at each of the points.
+void add_caption(const char *text, int x, int top, int width, int start, std::initializer_list<std::pair<int, int>> points) {
   HintCaption *caption = caption_create();
   if (!caption) return;
-  text_copy(&caption->text, text);
-  caption->x = x;
-  caption->y = y;
+  if (caption_place(caption, text, x, top, width) < 0) {
+    caption_free(caption);
+    return;
+  }
   caption->start = start;
-  caption->line_x1[0] = x1;
-  caption->line_y1[0] = y1;
-  caption->line_x2[0] = x2;
-  caption->line_y2[0] = y2;
-  caption->line_count = 1;
+  for (const auto &[px, py] : points) caption_point_at(caption, px, py);
   if (captions_add(caption) < 0) caption_free(caption);
 }
 
-// The first caption sits under the board and points up into its bottom row.
+// The first caption lies over the board's lower half, centred, and points
+// down into its bottom row; the second stands left of the button column,
+// below every board, and points at Fill and Clear.
 void show_hints() {
   if (captions_running()) return;
   captions_clear();
-  const char *board_text = "Click spaces on the board (or choose one with the arrows and press Enter)\nto place or remove pieces.";
-  int width = 0;
-  text_measure(board_text, &width, nullptr, nullptr);
-  int bottom = puzzle()->board_y + puzzle()->board_height;
-  add_caption(board_text, center_x(width), bottom + 30, 0, 378, bottom + 12, 402, bottom - 35);
-  add_caption("Use these buttons (or F and C) to fill or clear the board completely.", 390, 550, 100, 715, 535, 742, 506);
+  const int bottom = puzzle()->board_y + puzzle()->board_height;
+  add_caption("Click spaces on the board (or choose one with the arrows and press Enter) to place or remove pieces.",
+              CAPTION_CENTRED, bottom - 150, 560, 0, {{402, bottom - 30}});
+  const Image *fill = study.pictures[PIC_FILL];
+  const int column_x = 795 - fill->width, fill_middle = FILL_BOTTOM - 4 * fill->height + fill->height / 2;
+  add_caption("Use these buttons (or F and C) to fill or clear the board completely.", column_x - 412, 500, 400, 100,
+              {{column_x, fill_middle}, {column_x, fill_middle + fill->height + 5}});
   captions_start();
 }
 
@@ -179,7 +184,7 @@ void study_enter() {
   add_column_button(PIC_BACK, 595, 1, back_action);
   add_column_button(PIC_HELP, 590, 2, help_action);
   add_column_button(PIC_CLEAR, 585, 3, clear_action);
-  add_column_button(PIC_FILL, 580, 4, fill_action);
+  add_column_button(PIC_FILL, FILL_BOTTOM, 4, fill_action);
   check_hints();
 }
 
@@ -240,7 +245,12 @@ void study_draw() {
   if (study.flags & FLAG_NO_PUZZLE) return;
   if (study.flags & FLAG_REDRAW) {
     puzzle_draw_background(puzzle());
-    if (study.text) text_draw(study.text, 0, TEXT_BOTTOM, TEXT_BLUE, TEXT_CENTER | TEXT_TO_BACKGROUND);
+    if (study.text) {
+      int width = 0;
+      text_measure(study.text, &width, nullptr, nullptr);
+      text_draw(study.text, STUDY_TEXT_LEFT + (STUDY_TEXT_WIDTH - width) / 2, TEXT_BOTTOM, TEXT_BLUE,
+                TEXT_TO_BACKGROUND);
+    }
     RectCommand all = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     render_queue_add(CMD_RESTORE, &all);
     study.flags &= ~FLAG_REDRAW;

@@ -6,7 +6,10 @@
 #pragma once
 
 constexpr int STUDY_PICTURE_COUNT = 12;
-constexpr int STUDY_TEXT_WIDTH = 510;  // the study text is wrapped to this many pixels
+// The study text is wrapped to STUDY_TEXT_WIDTH pixels and centred in the
+// space from STUDY_TEXT_LEFT, between the Quit button and the button column.
+constexpr int STUDY_TEXT_LEFT = 85;
+constexpr int STUDY_TEXT_WIDTH = 570;
 
 // Screen handlers for the screen table (SCREEN_STUDY). Load fails (-1) when a
 // picture cannot be loaded; unload is safe without load.

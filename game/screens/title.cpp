@@ -48,9 +48,12 @@ constexpr int PIC_QUIT = 47;     // 048 / 049 / 050
 constexpr int PIC_FOOTER = 50;
 constexpr int PIC_SUBHEADING = 54;
 
-// The list: rows 35 pixels apart from y = 130, clickable from x = 30 to 210.
+// The list: rows 35 pixels apart from y = 130, clickable from x = 30 to 300,
+// where the longest name ends; the Quit button stands right of it.
 constexpr int LIST_LEFT = 30;
-constexpr int LIST_RIGHT = 210;
+constexpr int LIST_RIGHT = 300;
+constexpr int QUIT_X = 310;
+constexpr int QUIT_Y = 121;
 constexpr int LIST_TOP = 130;
 constexpr int ROW_HEIGHT = 35;
 
@@ -60,6 +63,7 @@ constexpr int PREVIEW_CENTER_Y = 192;
 constexpr int SLIDE_STEPS = 10;
 
 constexpr int COLUMN_RIGHT = 795;
+constexpr int NOTICE_WIDTH = 610;  // the start-up notice ends left of the button column
 
 constexpr uint8_t TEXT_GREY[3] = {235, 235, 235};
 constexpr uint8_t NAME_YELLOW[3] = {255, 255, 0};
@@ -236,7 +240,7 @@ const char *player_name() {
 
 // The buttons of the right-hand column, bottom to top Exit, Help, Credits,
 // Name and, once a puzzle is picked, Scores, Play and Study, sized by the
-// Name button's picture; plus Quit under the heading.
+// Name button's picture; plus Quit under the heading, right of the list.
 void build_column() {
   list_clear(title.buttons);
   title.hovered = nullptr;
@@ -247,7 +251,7 @@ void build_column() {
   const Image *name = title.pictures[PIC_NAME];
   int w = name ? name->width : 0, h = name ? name->height : 0;
   int x = COLUMN_RIGHT - w;
-  add_button(PIC_QUIT, 1, 227, 121, exit_action);
+  add_button(PIC_QUIT, 1, QUIT_X, QUIT_Y, exit_action);
   add_button(PIC_CREDITS, 1, x, 585 - 3 * h, credits_action);
   add_button(PIC_NAME, 6, x, 580 - 4 * h, name_action);
   add_button(PIC_HELP, 6, x, 590 - 2 * h, help_action);
@@ -487,7 +491,9 @@ void title_draw() {
   if (const char *problem = data_folder_problem()) {
     char notice[320];
     std::snprintf(notice, sizeof notice, "Your scores cannot be saved: %s", problem);
-    text_draw(notice, 15, 530, NAME_YELLOW, TEXT_ERASE_NEXT);
+    // Wrapped between the list and the player's name, left of the button column.
+    text_wrap(notice, NOTICE_WIDTH);
+    text_draw(notice, 15, 552, NAME_YELLOW, TEXT_ERASE_NEXT);
   }
 }
 

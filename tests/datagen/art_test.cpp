@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,9 +17,11 @@
 #include "game/audio/sound.h"
 #include "game/display/video.h"
 #include "game/images/font.h"
+#include "game/images/glyph_files.h"
 #include "game/images/image.h"
 #include "game/images/xpm.h"
 #include "game/resources/archive.h"
+#include "game/screens/study.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/paint.h"
 
@@ -153,7 +157,7 @@ TEST_F(ArtArchive, NoOpaqueColourNearTheKey) {
 
 // Inked glyphs start on their first row, so the game puts every picture's
 // bottom at the same place and the baselines line up: letters without
-// descenders end three rows above the bottom, letters with one reach it.
+// descenders end GLYPH_DESCENT_ROWS above the bottom, letters with one reach it.
 TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
   use_depth(32);
   ASSERT_EQ(font_load(), 1);
@@ -169,7 +173,7 @@ TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
     const Glyph &g = font->glyphs[c];
     if (!g.source || c == ' ') continue;
     EXPECT_EQ(g.top_blank, 0) << char(c);
-    EXPECT_LE(g.height, 17) << char(c);
+    EXPECT_LE(g.height, FONT_LINE_HEIGHT) << char(c);
   }
   struct Case {
     char c;
@@ -182,9 +186,91 @@ TEST_F(ArtArchive, GlyphsShareOneBaselineWithinTheLine) {
     ASSERT_NE(g.source, nullptr) << k.c;
     EXPECT_EQ(inked_row(g, g.height - 1), k.descends) << k.c;
     if (!k.descends) {
-      EXPECT_TRUE(inked_row(g, g.height - 4)) << k.c << " sits on the baseline";
+      EXPECT_TRUE(inked_row(g, g.height - GLYPH_DESCENT_ROWS - 1)) << k.c << " sits on the baseline";
     }
   }
+}
+
+// Letters large enough for a young reader: capitals at least 13 pixels high
+// and an x-height of at least 9, counted on the rows where the stroke itself
+// is drawn (a channel at half brightness or more), not the soft edge.
+TEST_F(ArtArchive, LettersAreLargeEnoughForAYoungReader) {
+  use_depth(32);
+  ASSERT_EQ(font_load(), 1);
+  const Font *font = font_get();
+  auto stroke_rows = [font](char c) {
+    const Glyph &g = font->glyphs[static_cast<unsigned char>(c)];
+    if (!g.source) return 0;
+    int first = -1, last = -1;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        const unsigned char *p = g.source->pixels + (size_t(y) * g.width + x) * 4;
+        if (p[1] >= 128) {  // the key's green is 0; a white stroke's is near 255
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const struct {
+    const char *letters;
+    int at_least;
+  } cases[] = {{"EFHIKLMNTXZ", 13}, {"ABCDGOPRSUVWY", 13}, {"xzvwuanmoesr", 9}};
+  for (const auto &k : cases)
+    for (const char *c = k.letters; *c; ++c) EXPECT_GE(stroke_rows(*c), k.at_least) << *c;
+  // Capitals and small letters still differ clearly.
+  EXPECT_GE(stroke_rows('H') - stroke_rows('x'), 3);
+}
+
+// Every button with a white label reads at least as well hovered as at rest:
+// the label's contrast against the lightest body pixel beside it on the
+// label's rows does not drop when the pointer is over it.
+TEST_F(ArtArchive, HoveredButtonLabelsReadAsWellAsAtRest) {
+  use_depth(32);
+  // Each button's picture at rest and hovered.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int n = 24; n <= 29; ++n) pairs.push_back({numbered("title/", n), numbered("title/", n + 6)});
+  pairs.push_back({numbered("title/", 44), numbered("title/", 45)});
+  pairs.push_back({numbered("title/", 48), numbered("title/", 49)});
+  for (int n : {1, 4, 7}) pairs.push_back({numbered("dialog/", n), numbered("dialog/", n + 1)});
+  for (int n : {1, 4, 7, 10}) pairs.push_back({numbered("study/", n), numbered("study/", n + 1)});
+  for (int n : {4, 7, 11}) pairs.push_back({numbered("splash/", n), numbered("splash/", n + 1)});
+  // The label's contrast, or 0 for a picture without a white label.
+  auto label_contrast = [](const std::string &name) {
+    Image *image = xpm_load(name.c_str());
+    if (!image) return -1.0;
+    auto at = [image](int x, int y) { return image->pixels + (size_t(y) * image->width + x) * 4; };
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    int left = image->width, right = -1, top = image->height, bottom = -1;
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned char *p = at(x, y);
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+      }
+    double lightest = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x : {left - 4, right + 4}) {
+        if (x < 0 || x >= image->width) continue;
+        const unsigned char *p = at(x, y);
+        lightest = std::max(lightest, 0.2126 * lin(p[2] / 255.0) + 0.7152 * lin(p[1] / 255.0) +
+                                          0.0722 * lin(p[0] / 255.0));
+      }
+    image_free(image);
+    return right < 0 ? 0.0 : 1.05 / (lightest + 0.05);
+  };
+  int checked = 0;
+  for (const auto &[rest, hovered] : pairs) {
+    const double at_rest = label_contrast(rest), over = label_contrast(hovered);
+    ASSERT_GE(at_rest, 0) << rest;
+    ASSERT_GE(over, 0) << hovered;
+    if (at_rest == 0) continue;  // a dark label
+    EXPECT_GE(over, at_rest) << hovered;
+    ++checked;
+  }
+  EXPECT_GE(checked, 15);
 }
 
 // Sizes the screens' fixed positions depend on.
@@ -218,7 +304,8 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   EXPECT_TRUE(same_size("dialog/001.xpm", "dialog/007.xpm"));
   for (int n = 2; n <= 4; ++n) EXPECT_TRUE(same_size("study/001.xpm", numbered("study/", 3 * n - 2)));
 
-  // Title: the list names end left of the Quit button at x = 227; the heading
+  // Title: the list names end within the list's clickable width, left of the
+  // Quit button at x = 310; the heading
   // and sub-heading end above the Quit button's top at y = 121.
   const char *names[] = {"Counting by 1's - 5's", "Multiplication 1 - 5", "Counting by 6's - 10's",
                          "Multiplication 6 - 10", "Division by 1 - 5",   "Division by 6 - 10",
@@ -227,7 +314,7 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   for (const char *name : names) {
     int w = 0;
     text_measure(name, &w, nullptr, nullptr);
-    EXPECT_LE(70 + w, 227) << name;
+    EXPECT_LE(70 + w, 300) << name;
   }
   EXPECT_LE(14 + pic("title/042.xpm")->height, 97);
   EXPECT_LE(97 + pic("title/055.xpm")->height, 121);
@@ -248,10 +335,10 @@ TEST_F(ArtArchive, PicturesFitTheScreenLayouts) {
   EXPECT_LE(pic("splash/004.xpm")->height, 36);
   EXPECT_LE(659 + pic("splash/004.xpm")->width, 800);
 
-  // Study: the button column stays right of the centred 510-pixel text, the
-  // Quit button at x = 5 left of it.
-  EXPECT_GE(795 - pic("study/001.xpm")->width, center_x(510) + 510);
-  EXPECT_LE(5 + pic("title/048.xpm")->width, center_x(510));
+  // Study: the button column stays right of the text's space, the Quit
+  // button at x = 5 left of it.
+  EXPECT_GE(795 - pic("study/001.xpm")->width, STUDY_TEXT_LEFT + STUDY_TEXT_WIDTH);
+  EXPECT_LE(5 + pic("title/048.xpm")->width, STUDY_TEXT_LEFT);
 
   // Score bar: one text row high, wide enough for the 410-pixel log window.
   EXPECT_GE(pic("score/001.xpm")->width, 410);

@@ -49,7 +49,7 @@ const e2e::Rgb PANEL_CREAM = {248, 244, 224};
 const e2e::Rgb TITLE_QUIT_RED = {200, 100, 104};
 constexpr int SPLASH_CONTINUE_X = 689, SPLASH_CONTINUE_Y = 495;
 constexpr int SPLASH_QUIT_X = 689, SPLASH_QUIT_Y = 459;
-constexpr int TITLE_QUIT_X = 247, TITLE_QUIT_Y = 131;
+constexpr int TITLE_QUIT_X = 330, TITLE_QUIT_Y = 131;
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 

@@ -539,8 +539,8 @@ TEST_F(PlayE2E, EscapeNoResumesWithTheClockRunningAndYesGoesToTheTitle) {
 // The division hints come up on the player's first game of a puzzle only,
 // also after the program was restarted.
 TEST_F(PlayE2E, HintsComeUpOnAPlayersFirstGameOfAPuzzleOnly) {
-  // The first caption sits left of the deck.
-  const int left = 82, top = 390, w = 240, h = 25;
+  // The first caption sits left of the deck and below it.
+  const int left = 10, top = 472, w = 250, h = 60;
   e2e::Screenshot quiet;
   {
     e2e::PuzzleRun run(medium);
@@ -625,12 +625,13 @@ double text_shown(const e2e::ArchiveFile &archive, const e2e::Screenshot &shot, 
 }  // namespace
 
 // Every kind of puzzle shows its clock and how many pieces are placed (two,
-// by the developer key) at the top-left corner; T hides and shows the clock.
+// by the developer key) at the top-left corner, each a label over its value;
+// T hides and shows the clock.
 // The hidden key sequence starts with T, so the clock is hidden after it.
 TEST_F(PlayE2E, ClockAndPlacedCountShowInEveryKindAndTTogglesTheClock) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
-  constexpr int X = 8, CLOCK_Y = 20, COUNT_Y = 40;
+  constexpr int X = 6, CLOCK_Y = 21, TIME_Y = 45, COUNT_Y = 71, PLACED_Y = 95;
   bool developer = false;
   for (int puzzle : {0, 1, 8, 9}) {  // box, keypad, picture deck, pieces around the board
     const PuzzleGeometry &g = PUZZLE_GEOMETRY[puzzle];
@@ -638,9 +639,10 @@ TEST_F(PlayE2E, ClockAndPlacedCountShowInEveryKindAndTTogglesTheClock) {
     run.play(puzzle, developer ? "" : "Gus");
     dismiss_hints(run);
     e2e::Screenshot start = run.shot(name + "_start");
-    EXPECT_GT(text_shown(archive, start, "Time 0:00", X, CLOCK_Y), 0.9) << puzzle;
-    EXPECT_GT(text_shown(archive, start, "Placed 0 / " + std::to_string(g.columns * g.rows), X, COUNT_Y), 0.9)
-        << puzzle;
+    EXPECT_GT(text_shown(archive, start, "Time", X, CLOCK_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, start, "0:00", X, TIME_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, start, "Placed", X, COUNT_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, start, "0 / " + std::to_string(g.columns * g.rows), X, PLACED_Y), 0.9) << puzzle;
     if (!developer) {
       for (const char *k : {"t", "q", "z", "v", "k", "r", "o", "w", "d", "n", "x"}) run.key(k);
       developer = true;
@@ -669,14 +671,14 @@ TEST_F(PlayE2E, ClockAndPlacedCountShowInEveryKindAndTTogglesTheClock) {
     }
     e2e::sleep_ms(300);
     e2e::Screenshot two = run.shot(name + "_two");
-    EXPECT_GT(text_shown(archive, two, "Placed 2 / " + std::to_string(g.columns * g.rows), X, COUNT_Y), 0.9)
-        << puzzle;
-    EXPECT_GT(text_shown(archive, two, "Time 0:", X, CLOCK_Y), 0.9) << puzzle << ": T showed the clock again";
+    EXPECT_GT(text_shown(archive, two, "2 / " + std::to_string(g.columns * g.rows), X, PLACED_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, two, "0:", X, TIME_Y), 0.9) << puzzle << ": T showed the clock again";
     run.key("t");
     e2e::sleep_ms(200);
     e2e::Screenshot hidden = run.shot(name + "_hidden");
     EXPECT_LT(text_shown(archive, hidden, "Time", X, CLOCK_Y), 0.5) << puzzle << ": T hides the clock";
-    EXPECT_GT(text_shown(archive, hidden, "Placed 2", X, COUNT_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, hidden, "Placed", X, COUNT_Y), 0.9) << puzzle;
+    EXPECT_GT(text_shown(archive, hidden, "2 / ", X, PLACED_Y), 0.9) << puzzle;
     run.key("t");
     e2e::sleep_ms(200);
     EXPECT_GT(text_shown(archive, run.shot(name + "_shown"), "Time", X, CLOCK_Y), 0.9) << puzzle << ": T shows it";

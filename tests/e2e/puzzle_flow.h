@@ -17,7 +17,7 @@
 namespace e2e {
 
 // Where the title screen's controls are (centres).
-constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
+constexpr int TITLE_QUIT_X = 310 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720;
 constexpr int STUDY_Y = 331, PLAY_Y = 372;
 constexpr int AWAY_X = 790, AWAY_Y = 300;  // over no control of any screen

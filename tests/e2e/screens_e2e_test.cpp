@@ -14,7 +14,7 @@ namespace {
 // Where the controls are (their centres).
 constexpr int SPLASH_QUIT_X = 659 + 30, SPLASH_QUIT_Y = 444 + 15;
 constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
-constexpr int TITLE_QUIT_X = 227 + 20, TITLE_QUIT_Y = 121 + 10;
+constexpr int TITLE_QUIT_X = 310 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720, SCORES_Y = 412, CREDITS_Y = 494, EXIT_Y = 576;
 constexpr int FIRST_ROW_X = 100, FIRST_ROW_Y = 147;
 constexpr int YES_X = 347, YES_Y = 305;
@@ -141,8 +141,8 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::sleep_ms(300);
   e2e::Screenshot skipped = run.shot("credits_skipped");
   EXPECT_GT(skipped.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 4000) << "the badges of the closing row";
-  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 128, 0}, 60) +
-                skipped.count_near(100, 180, 600, 200, {255, 0, 0}, 60),
+  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 224, 0}, 40) +
+                skipped.count_near(100, 180, 600, 200, {255, 255, 128}, 40),
             50)
       << "the credited names";
   run.click(400, 300);

@@ -78,7 +78,7 @@ std::string stored_prefs(const std::string &name) {
 // Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
 // ends the game once its panel shows.
 void quit(TitleRun &run) {
-  e2e::click(run.x(), 227 + 20, 121 + 10);
+  e2e::click(run.x(), 310 + 20, 121 + 10);
   e2e::sleep_ms(800);  // the question drops in and settles
   e2e::key(run.x(), "y");
   e2e::wait_until([&] { return run.shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
@@ -91,13 +91,13 @@ TEST(TitleE2E, RowsArePickedByClickInsideTheListOnly) {
   TitleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::Screenshot first = run.shot("title_nothing_picked");
-  EXPECT_GT(run.shows(first, "title/048.xpm", 227, 121), 0.95) << "the title's Quit button";
+  EXPECT_GT(run.shows(first, "title/048.xpm", 310, 121), 0.95) << "the title's Quit button";
   EXPECT_EQ(highlighted_row(first), -1);
 
   struct Case {
     int x, y, row;  // the row highlighted afterwards
   } cases[] = {
-      {30, 130, 0}, {29, 200, 0}, {211, 514, 0}, {100, 129, 0}, {210, 514, 10}, {100, 515, 10}, {30, 479, 9},
+      {30, 130, 0}, {29, 200, 0}, {301, 514, 0}, {100, 129, 0}, {300, 514, 10}, {100, 515, 10}, {30, 479, 9},
   };
   for (const Case &c : cases) {
     e2e::click(run.x(), c.x, c.y);

@@ -138,9 +138,9 @@ TEST_P(FontTest, Measure) {
       {"", 0, 0, 0},
       {"A#B", 24, 14, 2},
       {"C", 5, 20, 3},
-      {"A\nB", 13, 12 + 17, 2},  // 17 per line break on top of the tallest so far
-      {"B\nA", 13, 14 + 17, 2},
-      {"\n\nA", 11, 17 + 17, 2},
+      {"A\nB", 13, 12 + FONT_LINE_HEIGHT, 2},  // a line per break on top of the tallest so far
+      {"B\nA", 13, 14 + FONT_LINE_HEIGHT, 2},
+      {"\n\nA", 11, 2 * FONT_LINE_HEIGHT, 2},
   };
   for (const auto &c : cases) {
     int w = -1, h = -1, t = -1;
@@ -191,7 +191,7 @@ TEST_P(FontTest, DrawQueuesOneGlyphPerCharacterLineByLine) {
   glyphs = glyphs_queued();
   ASSERT_EQ(glyphs.size(), 2u);
   EXPECT_EQ((std::vector<int>{glyphs[0].x, glyphs[0].y, glyphs[0].to_background}),
-            (std::vector<int>{50, 300 + 2 - 12 - 17, 1}));
+            (std::vector<int>{50, 300 + 2 - 12 - FONT_LINE_HEIGHT, 1}));
   EXPECT_EQ((std::vector<int>{glyphs[1].x, glyphs[1].y}), (std::vector<int>{50, 300 + 1 - 14}));
 
   render_queue_reset();

@@ -99,10 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, PieceDrawing, ::testing::Values(16, 32));
 
 using HintDrawing = PuzzleEnv;
 
-// The frame of every caption, once all have come up, lies within the screen:
-// a caption's place may be set further right than its text's width allows.
-TEST_F(HintDrawing, EveryPuzzlesCaptionsFitOnTheScreen) {
+// Once all captions have come up, every caption's frame lies within the
+// screen, no two frames overlap, so no text hides another, and every pointer
+// line starts at the edge of a frame and crosses no other caption on its way
+// to what it points at.
+TEST_F(HintDrawing, EveryPuzzlesCaptionsFitOnTheScreenApart) {
   ASSERT_EQ(font_load(), 1);
+  auto inside = [](const FillCommand &f, int x, int y) {
+    return x >= f.x && x < f.x + f.w && y >= f.y && y < f.y + f.h;
+  };
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     SCOPED_TRACE(p);
     start(p);
@@ -116,10 +121,34 @@ TEST_F(HintDrawing, EveryPuzzlesCaptionsFitOnTheScreen) {
     render_queue_reset();
     overlays_draw();
     std::vector<FillCommand> frames = queued_records<FillCommand>(CMD_FRAME);
-    EXPECT_GE(frames.size(), 2u);
-    for (const FillCommand &f : frames) {
+    EXPECT_GE(frames.size(), 3u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const FillCommand &f = frames[i];
+      SCOPED_TRACE(::testing::Message() << "caption " << i << " at " << f.x << ", " << f.y << " size " << f.w
+                                        << " x " << f.h);
       EXPECT_GE(f.x, 0);
       EXPECT_LE(f.x + f.w, SCREEN_WIDTH);
+      EXPECT_GE(f.y, 0);
+      EXPECT_LE(f.y + f.h, SCREEN_HEIGHT);
+      for (size_t j = 0; j < i; ++j) {
+        const FillCommand &g = frames[j];
+        const bool apart = f.x + f.w <= g.x || g.x + g.w <= f.x || f.y + f.h <= g.y || g.y + g.h <= f.y;
+        EXPECT_TRUE(apart) << "overlaps caption " << j;
+      }
+    }
+    for (const LineCommand &line : queued_records<LineCommand>(CMD_LINE)) {
+      SCOPED_TRACE(::testing::Message() << "the line from " << line.x0 << ", " << line.y0 << " to " << line.x1
+                                        << ", " << line.y1);
+      int starts_at = 0;
+      for (const FillCommand &f : frames) {
+        const FillCommand around = {f.x - 1, f.y - 1, f.w + 2, f.h + 2, {}, 0};
+        starts_at += inside(around, line.x0, line.y0) && !inside(f, line.x0, line.y0);
+      }
+      EXPECT_EQ(starts_at, 1);
+      for (int k = 0; k <= 64; ++k) {
+        const int x = line.x0 + (line.x1 - line.x0) * k / 64, y = line.y0 + (line.y1 - line.y0) * k / 64;
+        for (const FillCommand &f : frames) EXPECT_FALSE(inside(f, x, y)) << "crosses a caption at " << x << ", " << y;
+      }
     }
   }
   captions_clear();

@@ -249,11 +249,11 @@ TEST_F(DialogTest, CompletionLayout) {
     int took_y, ok_y;
     bool master;
   } cases[] = {
-      {-1, "You have completed the Time puzzle.", 252, "You took 4:12", 330, 360, false},
-      {0, "You have completed the Time puzzle.", 200, "You took 3:20", 330, 380, true},
-      {3, "You have completed the Time puzzle.", 5999, "You took 99:59", 330, 380, true},
+      {-1, "You have completed the Time puzzle.", 252, "You took 4:12", 334, 364, false},
+      {0, "You have completed the Time puzzle.", 200, "You took 3:20", 334, 388, true},
+      {3, "You have completed the Time puzzle.", 5999, "You took 99:59", 334, 388, true},
       {-1, "", 7, "You took 0:07", 310, 340, false},
-      {2, "", 60, "You took 1:00", 310, 360, true},
+      {2, "", 60, "You took 1:00", 310, 364, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rank << " '" << c.text << "'");
@@ -268,7 +268,7 @@ TEST_F(DialogTest, CompletionLayout) {
     if (c.master) {
       ASSERT_NE(dialog_info_text(2), nullptr);
       EXPECT_STREQ(dialog_info_text(2), "You have achieved a Master's score!");
-      EXPECT_EQ(dialog_info_y(2), c.took_y + 20);
+      EXPECT_EQ(dialog_info_y(2), c.took_y + 24);
     } else {
       EXPECT_EQ(dialog_info_text(2), nullptr);
     }
@@ -318,18 +318,28 @@ TEST_F(DialogTest, CompletionOkOnlyShowsTheTable) {
   EXPECT_EQ(scores_master_mask("mia"), 0u);
 }
 
-// A notice goes below the set-up's lines and pushes the OK button down.
+// A notice goes below the set-up's lines and pushes the OK button down; one
+// too long for the screen is wrapped and pushes it down by each of its lines.
 TEST_F(DialogTest, NoticeLineGoesBelowTheOthersAndMovesTheButtons) {
+  const std::string long_reason(60, 'x');
   struct Case {
     int rank;
+    std::string notice;
     int notice_line, notice_y, ok_y;
-  } cases[] = {{-1, 2, 350, 380}, {0, 3, 370, 400}};
+  } cases[] = {
+      {-1, "Your scores could not be saved: Read-only file system", 2, 358, 388},
+      {0, "Your scores could not be saved: Read-only file system", 3, 382, 412},
+      {-1, "Your scores could not be saved: " + long_reason, 2, 382, 412},
+  };
   for (const Case &c : cases) {
     dialog_show_completion(c.rank, "You have completed the Time puzzle.", 10, 252);
-    dialog_add_notice("Your scores could not be saved: Read-only file system");
-    EXPECT_STREQ(dialog_info_text(c.notice_line), "Your scores could not be saved: Read-only file system");
-    EXPECT_EQ(dialog_info_y(c.notice_line), c.notice_y);
-    EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.rank;
+    dialog_add_notice(c.notice.c_str());
+    ASSERT_NE(dialog_info_text(c.notice_line), nullptr);
+    int width = 0;
+    text_measure(dialog_info_text(c.notice_line), &width, nullptr, nullptr);
+    EXPECT_LE(width, 760) << c.notice;
+    EXPECT_EQ(dialog_info_y(c.notice_line), c.notice_y) << c.notice;
+    EXPECT_EQ(dialog_button(0)->y, c.ok_y) << c.notice;
   }
 }
 
@@ -344,7 +354,7 @@ TEST_F(DialogTest, ExitQuestionDuringAGameQuitsOnYes) {
   EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
 }
 
-// Fills drawn in one frame of the name entry: the box (280 wide) and the
+// Fills drawn in one frame of the name entry: the box (340 wide) and the
 // caret (2 wide).
 std::vector<FillCommand> fills_of_width(int width) {
   std::vector<FillCommand> found;
@@ -361,7 +371,7 @@ TEST_F(DialogTest, NameEntryShowsItsBoxAtOnceWithABlinkingCaretAfterTheName) {
   for (int t = 0; t < 100; ++t) {
     render_queue_reset();
     dialog_draw();
-    ASSERT_EQ(fills_of_width(280).size(), 1u) << "the box, tick " << t;
+    ASSERT_EQ(fills_of_width(340).size(), 1u) << "the box, tick " << t;
     std::vector<FillCommand> caret = fills_of_width(2);
     caret_shown.push_back(!caret.empty());
     if (t == 0) {
@@ -370,10 +380,16 @@ TEST_F(DialogTest, NameEntryShowsItsBoxAtOnceWithABlinkingCaretAfterTheName) {
       text_measure("Ann", &width, nullptr, nullptr);
       EXPECT_EQ(caret[0].x, (800 - width) / 2 + width + 1) << "right after the name";
       int rims = 0;  // the other frames are the focus ring's, around OK
-      for (const FillCommand &frame : queued_records<FillCommand>(CMD_FRAME)) rims += frame.w == 280;
+      for (const FillCommand &frame : queued_records<FillCommand>(CMD_FRAME)) rims += frame.w == 340;
       EXPECT_EQ(rims, 1) << "the box's rim";
     }
     tick();
+  }
+  // The longest name of the widest letter, with its caret, stays inside the box.
+  for (char widest_letter : {'W', 'M', 'm', 'w'}) {
+    int widest = 0;
+    text_measure(std::string(NAME_MAX_CHARS, widest_letter).c_str(), &widest, nullptr, nullptr);
+    EXPECT_LE(widest + 4, 340) << widest_letter;
   }
   // Shown from the start, then on and off by half seconds (25 ticks).
   EXPECT_TRUE(caret_shown[0]);

@@ -226,10 +226,13 @@ TEST_F(ScoreTest, TimesShowAsMinutesAndSeconds) {
   open();
   for (int t = 0; t < 45; ++t) tick();
   click();
-  // Places, master time and log in drawing order, all at x = 745.
+  // Places, master time and log in drawing order, all ending at x = 792.
   std::string times;
   for (const GlyphCommand &glyph : queued_records<GlyphCommand>(CMD_GLYPH))
-    if (glyph.x >= 745 && glyph.x < 800) times += static_cast<char>(glyph.character);
+    if (glyph.x >= 700 && glyph.x < 800) {
+      times += static_cast<char>(glyph.character);
+      EXPECT_LE(glyph.x + font_get()->glyphs[glyph.character].width, 792) << glyph.character;
+    }
   EXPECT_EQ(times, "0:051:152:306:000:051:15");
 }
 

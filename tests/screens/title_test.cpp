@@ -56,7 +56,7 @@ TEST_F(TitleTest, ClickEdgesOfTheList) {
   struct Case {
     int x, y, row;
   } cases[] = {
-      {30, 130, 0},  {210, 130, 0},  {29, 130, -1}, {211, 130, -1}, {100, 129, -1},
+      {30, 130, 0},  {300, 130, 0},  {29, 130, -1}, {301, 130, -1}, {100, 129, -1},
       {100, 164, 0}, {100, 165, 1},  {100, 514, 10}, {100, 515, -1}, {30, 514, 10},
   };
   for (const Case &c : cases) {
@@ -107,7 +107,7 @@ TEST_F(TitleTest, EscapeAndQuitAskToExit) {
   dialog_ask_return();
   Image *quit = title_quit_picture(0);
   ASSERT_NE(quit, nullptr);
-  click(227 + quit->width / 2, 121 + quit->height / 2);
+  click(310 + quit->width / 2, 121 + quit->height / 2);
   EXPECT_EQ(screen_requested(), SCREEN_DIALOG);
   EXPECT_STREQ(dialog_message(), "Exit program?");
   EXPECT_FALSE(game_session->flags.load() & SESSION_QUIT);

@@ -1,9 +1,10 @@
-// The bitmap font: DejaVu Sans Bold at 12 pixels, one white picture per
+// The bitmap font: DejaVu Sans Bold at 18 pixels (capitals 13 pixels high,
+// x-height 10, large enough for a young reader), one white picture per
 // character. The game places a glyph so that its picture's bottom row lies
 // one pixel above the text's y (when the top row holds ink), so every
-// picture is cut from its first inked row down to a common line three rows
+// picture is cut from its first inked row down to a common line GLYPH_DESCENT_ROWS
 // below the baseline: baselines then line up, descenders included, and the
-// tallest glyph fits the 17-pixel line.
+// tallest glyph fits the line (FONT_LINE_HEIGHT).
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr double FONT_SIZE = 12.0;
-constexpr int BASELINE = 15;      // the pen's baseline in the scratch canvas
-constexpr int DESCENT_ROWS = 3;   // rows kept below the baseline
-constexpr int SCRATCH_H = 22;
+constexpr double FONT_SIZE = 18.0;
+constexpr int BASELINE = 22;      // the pen's baseline in the scratch canvas
+constexpr int SCRATCH_W = 36;
+constexpr int SCRATCH_H = 32;
 constexpr int MIN_ALPHA = 70;     // fainter edge pixels are left out
 
 void font_options(cairo_t *cr) {
@@ -34,24 +35,24 @@ void font_options(cairo_t *cr) {
 // The product's own mark in the font: a small rounded tile with a "K" cut
 // out of it and a jigsaw knob on its right side, sitting on the baseline.
 void draw_mark(cairo_t *cr, double pen_x, int *advance) {
-  const double x = pen_x, y = BASELINE - 10.0;
-  rounded_rect_path(cr, x, y, 10, 10, 2.2);
+  const double x = pen_x, y = BASELINE - 14.0;
+  rounded_rect_path(cr, x, y, 14, 14, 3.0);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, x + 11.2, y + 5, 2.0, 0, 2 * M_PI);
+  cairo_arc(cr, x + 15.6, y + 7, 2.8, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  select_font(cr, 9.5);
-  text_centred(cr, "K", x + 5, y + 5);
+  select_font(cr, 13.0);
+  text_centred(cr, "K", x + 7, y + 7);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   select_font(cr, FONT_SIZE);
-  *advance = 14;
+  *advance = 20;
 }
 
 // Renders one character into a scratch canvas and cuts out its picture.
 CanvasPtr glyph_picture(char code) {
   const int pen_x = 3;
-  Canvas scratch(24, SCRATCH_H);
+  Canvas scratch(SCRATCH_W, SCRATCH_H);
   cairo_t *cr = scratch.cr();
   font_options(cr);
   select_font(cr, FONT_SIZE);
@@ -73,7 +74,7 @@ CanvasPtr glyph_picture(char code) {
   }
   drop_faint(scratch, MIN_ALPHA);
 
-  int left = 99, right = -1, top = SCRATCH_H;
+  int left = SCRATCH_W, right = -1, top = SCRATCH_H;
   uint8_t px[4];
   for (int y = 0; y < SCRATCH_H; ++y)
     for (int x = 0; x < scratch.width(); ++x) {
@@ -83,7 +84,7 @@ CanvasPtr glyph_picture(char code) {
       right = std::max(right, x);
       top = std::min(top, y);
     }
-  const int bottom = BASELINE + DESCENT_ROWS - 1;  // last row kept; ink above the baseline ends on row BASELINE - 1
+  const int bottom = BASELINE + GLYPH_DESCENT_ROWS - 1;  // last row kept; ink above the baseline ends on row BASELINE - 1
   if (right < 0) {  // the space: nothing but width
     CanvasPtr blank = canvas_new(std::max(1, advance - 1), 1);
     return blank;
@@ -113,7 +114,7 @@ void write_sample(const std::map<char, const Canvas *> &glyphs, const std::strin
       {"Every piece has a home: (3 + 4) x 2 = 14; 20 \xF7 5 is 4. Is 25 cents [enough]?", 0x000080, 0xFFF6E3},
       {"@ 2026 The Kalmio team =   \\ _ < > % * \" !  jpgyq  ABCXYZ 0123456789", 0x000080, 0xFFF6E3},
   };
-  const int scale = 2, width = 640, row = 24;
+  const int scale = 2, width = 960, row = 32;
   Canvas sheet(width * scale, int(std::size(lines)) * row * scale);
   cairo_surface_flush(sheet.surface());
   unsigned char *data = cairo_image_surface_get_data(sheet.surface());
@@ -127,7 +128,7 @@ void write_sample(const std::map<char, const Canvas *> &glyphs, const std::strin
   for (size_t l = 0; l < std::size(lines); ++l) {
     for (int y = int(l) * row; y < int(l + 1) * row; ++y)
       for (int x = 0; x < width; ++x) put(x, y, lines[l].ground);
-    const int base_y = int(l) * row + 19;  // the text's y as the game takes it
+    const int base_y = int(l) * row + 26;  // the text's y as the game takes it
     int pen = 6;
     for (const char *p = lines[l].text; *p; ++p) {
       auto found = glyphs.find(*p);

@@ -122,8 +122,10 @@ CanvasPtr draw_button(const ButtonStyle &style, const std::string &label, int wi
   // drawn one pixel right and down by the game, so it keeps the same body.
   const double bx = 1.5, by = 1.5, bw = width - 3.0, bh = height - 5.0;
 
+  // Hovered, the body turns a little darker (the light ring around it shows
+  // the hover), so its label reads at least as well as at rest.
   Rgb body = style.body;
-  if (state == ButtonState::hover) body = lighten(body, 0.22);
+  if (state == ButtonState::hover) body = darken(body, 0.10);
   if (state == ButtonState::pressed) body = darken(body, 0.22);
 
   if (state != ButtonState::pressed) {
@@ -165,7 +167,7 @@ CanvasPtr draw_button(const ButtonStyle &style, const std::string &label, int wi
     // A glossy highlight across the upper half.
     cairo_save(cr);
     rounded_rect_path(cr, bx + 2, by + 1.5, bw - 4, bh * 0.42, radius - 1.5);
-    set_colour(cr, palette::white, state == ButtonState::hover ? 0.28 : 0.20);
+    set_colour(cr, palette::white, 0.20);
     cairo_fill(cr);
     cairo_restore(cr);
   }

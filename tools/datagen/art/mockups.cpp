@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 
+#include "game/images/font.h"
+#include "game/screens/study.h"
 #include "tools/datagen/art/art.h"
 #include "tools/datagen/art/kit.h"
 
@@ -113,7 +115,7 @@ class Screen {
     Size s{0, 0, 0};
     for (char c : text) {
       if (c == '\n') {
-        s.h += 17;
+        s.h += FONT_LINE_HEIGHT;
         line = 0;
         continue;
       }
@@ -128,11 +130,11 @@ class Screen {
   }
   void text(const std::string &text, int x, int y, uint32_t colour, bool centre = false) {
     if (centre) x = (800 - measure(text).w) / 2;
-    int offset = 17 * int(std::count(text.begin(), text.end(), '\n'));
+    int offset = FONT_LINE_HEIGHT * int(std::count(text.begin(), text.end(), '\n'));
     int pen = x;
     for (char c : text) {
       if (c == '\n') {
-        offset -= 17;
+        offset -= FONT_LINE_HEIGHT;
         pen = x;
         continue;
       }
@@ -226,13 +228,14 @@ const char *PUZZLE_NAMES[11] = {"Counting by 1's - 5's", "Multiplication 1 - 5",
                                 "Adding Money",          "Time"};
 constexpr uint32_t GREY = 0xEBEBEB;
 
-void title_list(Screen &s, int selected, uint32_t mastered) {
+// The title's background, heading and list; the splash shows the list's icons only.
+void title_list(Screen &s, int selected, uint32_t mastered, bool names = true) {
   s.draw("title/001.xpm", 0, 0);
   for (int r = 0; r < 11; ++r) s.draw(s.pic_or(num("title/", 2 + LIST_ORDER[r]), 32, 32), 30, 130 + 35 * r);
   const Picture *heading = s.pic("title/042.xpm");
   s.draw(*heading, 30, 14);
   for (int r = 0; r < 11; ++r) {
-    s.text(PUZZLE_NAMES[LIST_ORDER[r]], 70, 148 + 35 * r, r == selected ? 0xFAFA40 : GREY);
+    if (names) s.text(PUZZLE_NAMES[LIST_ORDER[r]], 70, 148 + 35 * r, r == selected ? 0xFAFA40 : GREY);
     if (mastered >> LIST_ORDER[r] & 1) s.draw("title/047.xpm", 22, 135 + 35 * r);
   }
 }
@@ -252,7 +255,7 @@ void mock_title(Screen &s, const std::string &dir) {
   s.text(name, 400 + preview.w / 2 - s.measure(name).w / 2, py - 10, GREY);
   const Picture name_btn = *s.pic("title/027.xpm");
   const int w = name_btn.w, h = name_btn.h;
-  s.draw("title/048.xpm", 227, 121);
+  s.draw("title/048.xpm", 310, 121);
   s.draw("title/044.xpm", 795 - w, 585 - 3 * h);
   s.draw("title/033.xpm", 795 - w, 580 - 4 * h);  // Name, hovered
   s.draw("title/028.xpm", 795 - w, 590 - 2 * h);
@@ -267,7 +270,7 @@ void mock_title(Screen &s, const std::string &dir) {
 }
 
 void mock_splash(Screen &s, const std::string &dir) {
-  title_list(s, -1, 0);
+  title_list(s, -1, 0, false);
   const Picture footer = *s.pic("splash/002.xpm");
   s.draw(footer, (800 - footer.w) / 2, 595 - footer.h);
   s.draw("splash/010.xpm", 234, 145);
@@ -289,9 +292,9 @@ void mock_credits(Screen &s, const std::string &dir, const ReleaseData &release)
     const std::string *name;
     uint32_t colour;
   };
-  const Row rows[] = {{260, "Concept / Design", &release.first_name, 0xFF8000},
+  const Row rows[] = {{260, "Concept / Design", &release.first_name, 0xFFE000},
                       {280, "Art", nullptr, 0},
-                      {320, "Programming", &release.second_name, 0xFF4000},
+                      {320, "Programming", &release.second_name, 0xFFF040},
                       {340, "Sound", nullptr, 0},
                       {360, "Art", nullptr, 0}};
   for (const Row &r : rows) {
@@ -330,16 +333,16 @@ void mock_score(Screen &s, const std::string &dir) {
   const char *times[] = {"1:42", "2:05", "3:30"};
   for (int k = 0; k < 3; ++k) {
     s.text(names[k], 520, 60 + 20 * k, 0xE6BE00);
-    s.text(times[k], 745, 60 + 20 * k, 0xFFFFFF);
+    s.text(times[k], 792 - s.measure(times[k]).w, 60 + 20 * k, 0xFFFFFF);
   }
-  s.text("1:30", 745, 120, 0xFFFFFF);
+  s.text("1:30", 792 - s.measure("1:30").w, 120, 0xFFFFFF);
   for (int j = 0; j < 20; ++j) {
     int y = 175 + 20 * j;
     char date[32];
-    std::snprintf(date, sizeof date, "12/%.2i/2026", 15 - j % 15);
+    std::snprintf(date, sizeof date, "2026-12-%.2i", 15 - j % 15);
     s.text(date, 375, y, 0xC8C8C8);
     s.text(names[j % 3], 520, y, 0xE6BE00);
-    s.text(times[j % 3], 745, y, 0xFFFFFF);
+    s.text(times[j % 3], 792 - s.measure(times[j % 3]).w, y, 0xFFFFFF);
   }
   s.write(dir + "/mock_score.png");
 }
@@ -349,9 +352,9 @@ void mock_dialogs(Screen &s, const std::string &dir) {
   s.dim();
   s.text("Congratulations", 0, 276, 0xFFFFFF, true);
   s.text("You have completed the Adding Money puzzle.", 0, 310, 0xFFFF00, true);
-  s.text("You have achieved a Master's score!", 0, 330, 0xFFFF00, true);
+  s.text("You have achieved a Master's score!", 0, 334, 0xFFFF00, true);
   const Picture yes = *s.pic("dialog/001.xpm");
-  s.draw("dialog/007.xpm", (800 - yes.w) / 2, 355);
+  s.draw("dialog/007.xpm", (800 - yes.w) / 2, 364);
   for (int i = 0; i < 24; ++i) s.draw(num("field/confetti/", 1 + (i * 7) % 60), 40 + (i * 131) % 720, 20 + (i * 97) % 540);
   s.write(dir + "/mock_dialog_completion.png");
 
@@ -366,7 +369,7 @@ void mock_dialogs(Screen &s, const std::string &dir) {
   title_list(s, 3, 0);
   s.dim();
   s.text("Enter your name", 0, 276, 0xFFFFFF, true);
-  s.text("Anonymous", 0, 310, 0xFFFF00, true);
+  s.text("Anonymous", 0, 314, 0xFFFF00, true);
   s.draw("dialog/007.xpm", (800 - yes.w) / 2, 330);
   s.write(dir + "/mock_dialog_name.png");
 }
@@ -376,8 +379,8 @@ void mock_study(Screen &s, const std::string &dir) {
   std::string text =
       "Money is counted from the biggest coins down. Add the quarters first, then the dimes, nickels and "
       "pennies, and write the total in cents: two quarters and a dime make 60 cents.";
-  s.wrap(text, 510);
-  s.text(text, 0, 595, 0x000080, true);
+  s.wrap(text, STUDY_TEXT_WIDTH);
+  s.text(text, STUDY_TEXT_LEFT + (STUDY_TEXT_WIDTH - s.measure(text).w) / 2, 595, 0x000080);
   const Picture back = *s.pic("study/001.xpm");
   const int w = back.w, h = back.h;
   s.draw("study/001.xpm", 795 - w, 595 - h);
