@@ -141,10 +141,12 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::sleep_ms(300);
   e2e::Screenshot skipped = run.shot("credits_skipped");
   EXPECT_GT(skipped.count_near(147, 510, 506, 40, PANEL_CREAM, 16), 4000) << "the badges of the closing row";
-  EXPECT_GT(skipped.count_near(100, 180, 600, 200, {255, 224, 0}, 40) +
-                skipped.count_near(100, 180, 600, 200, {255, 255, 128}, 40),
-            50)
-      << "the credited names";
+  // The names pulse from gold (255, 224, 0) through (255, 240, 64) to pale
+  // yellow (255, 255, 128); each colour of the way is near one of the three.
+  int names = 0;
+  for (e2e::Rgb colour : {e2e::Rgb{255, 224, 0}, e2e::Rgb{255, 240, 64}, e2e::Rgb{255, 255, 128}})
+    names += skipped.count_near(100, 180, 600, 200, colour, 40);
+  EXPECT_GT(names, 50) << "the credited names";
   run.click(400, 300);
   EXPECT_TRUE(run.wait_for_title()) << "back to the title once the heading is home";
   run.quit_from_title();
