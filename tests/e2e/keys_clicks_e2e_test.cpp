@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -437,15 +438,16 @@ class WholeGamePlayer {
   }
 
   // Whether the piece just let go over its candidate's cell stayed there
-  // (it shows in the cell) or was sent back (the empty cell shows again).
-  bool snapped(int j) {
+  // (the count of placed pieces in the corner went up since the look
+  // before) or was sent back (the empty cell shows again).
+  bool snapped(int j, const e2e::Screenshot &before) {
     int column = j % g_.columns, row = j / g_.columns;
     Point cell = art_.cell(column, row, false);
     bool in = false;
     e2e::wait_until(
         [&] {
           e2e::Screenshot shot = look(run_);
-          in = art_.shown_placed(shot, j, false);
+          in = e2e::changed_pixels(before, shot, 8, 26, 150, 18) > 0;
           return in || e2e::match_share(shot, art_.cell_picture(column, row), cell.x, cell.y, 12) > 0.8;
         },
         3000);
@@ -556,13 +558,14 @@ class WholeGamePlayer {
       auto steps = [&](int k) { return std::abs(k % g_.columns - cell % g_.columns) + std::abs(k / g_.columns - cell / g_.columns); };
       int j = *std::min_element(left.begin(), left.end(), [&](int a, int b) { return steps(a) < steps(b); });
       if (!walk_to(&cell, j)) return fail("the arrows did not bring the piece over its cell");
+      e2e::Screenshot before = look(run_);
       press_keys(run_, {"Return"});
       placed_[size_t(j)] = true;
       if (left.size() == 1 && tried.empty()) {
         unseen_ = j;  // the next look tells
         return true;
       }
-      if (snapped(j)) return true;
+      if (snapped(j, before)) return true;
       placed_[size_t(j)] = false;
       tried.push_back(j);
       ++wrong_drops_;
@@ -633,11 +636,12 @@ class WholeGamePlayer {
     for (size_t i = 0; i < candidates.size(); ++i) {
       int j = candidates[i];
       Point target = art_.placed(j, false);
+      e2e::Screenshot before = look(run_);
       click_at(run_, {grab, {grab.x + target.x - home.x, grab.y + target.y - home.y}});
       placed_[size_t(j)] = true;
       if (candidates.size() == 1) return true;
-      e2e::move(run_.x(), e2e::AWAY_X, e2e::AWAY_Y);  // the pointer would hide the piece's picture
-      if (snapped(j)) return true;
+      e2e::move(run_.x(), e2e::AWAY_X, e2e::AWAY_Y);  // the pointer would hide the empty cell
+      if (snapped(j, before)) return true;
       placed_[size_t(j)] = false;
       ++wrong_drops_;
       settled(run_);  // it flew back
@@ -756,5 +760,140 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.hands == Hands::KEYS ? "keys" : "clicks") + "_puzzle" +
              std::to_string(info.param.puzzle) + "_depth" + std::to_string(info.param.depth);
     });
+
+// The sound switch on a real audio device: SDL's disk driver writes every
+// mixed sample to a file. A sound played while muted writes only silence;
+// after M again, a sound is heard. The sounds are those of a piece taken by
+// keys and dropped on the space under it (a snap or a "try again").
+TEST_F(KeysClicksE2E, MutedSoundsWriteOnlySilenceToTheDeviceAndUnmutedOnesDoNot) {
+  const std::string audio = medium.root() + "/audio.raw";
+  e2e::PuzzleRun run(medium, 24, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio, "SDL_DISKAUDIODELAY=20"});
+  ASSERT_TRUE(run.reach_title()) << run.game().output();
+  run.play(0, "Mo");
+  dismiss_hints(run);
+  // What the device received from a byte offset on: true when any sample
+  // there is not silence.
+  auto heard_since = [&](size_t from) {
+    std::string written = e2e::read_file(audio);
+    return written.size() > from &&
+           written.find_first_not_of('\0', from) != std::string::npos;
+  };
+  auto drop_a_piece = [&] {
+    press_keys(run, {"Tab", "Return"});
+    e2e::sleep_ms(300);
+    press_keys(run, {"Return"});
+  };
+  run.key("m");
+  e2e::sleep_ms(500);  // what was mixed before has been written
+  size_t muted_from = e2e::read_file(audio).size();
+  drop_a_piece();
+  e2e::sleep_ms(1500);
+  std::string written = e2e::read_file(audio);
+  ASSERT_GT(written.size(), muted_from + 44100) << "the device kept running while muted";
+  EXPECT_FALSE(heard_since(muted_from)) << "only silence while muted";
+
+  run.key("m");
+  e2e::sleep_ms(300);
+  size_t unmuted_from = e2e::read_file(audio).size();
+  drop_a_piece();
+  EXPECT_TRUE(e2e::wait_until([&] { return heard_since(unmuted_from); }, 3000)) << "the sound after M again";
+  back_to_title(run);
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
+
+// The focus ring where the keyboard is used: a 2-pixel band of the ring's
+// yellow between lines that stand out from it by at least 3:1, around the
+// focused control of each screen. Found on the screen as the longest run of
+// columns that cross such a band.
+struct RingSide {
+  int length = 0, x = 0, y = 0;
+  double contrast = 0;  // the least on the run, against either neighbour
+};
+
+double luminance(e2e::Rgb c) {
+  auto linear = [](int v) {
+    double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(e2e::Rgb a, e2e::Rgb b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+RingSide longest_ring_side(const e2e::Screenshot &shot) {
+  RingSide best;
+  for (int y = 1; y + 2 < shot.height; ++y) {
+    RingSide run;
+    for (int x = 0; x < shot.width; ++x) {
+      e2e::Rgb above = shot.at(x, y - 1), first = shot.at(x, y), second = shot.at(x, y + 1), below = shot.at(x, y + 2);
+      double least = std::min(contrast(first, above), contrast(second, below));
+      bool band = shot.near(x, y, RING, 40) && shot.near(x, y + 1, RING, 40) && !shot.near(x, y - 1, RING, 40) &&
+                  !shot.near(x, y + 2, RING, 40) && least >= 3;
+      if (!band) {
+        run = RingSide{};
+        continue;
+      }
+      if (run.length == 0) run = {0, x, y, least};
+      run.length += 1;
+      run.contrast = std::min(run.contrast, least);
+      if (run.length > best.length) best = run;
+    }
+  }
+  return best;
+}
+
+TEST_F(KeysClicksE2E, TheFocusRingShowsOnEveryScreenWithAKeyboardFocus) {
+  e2e::PuzzleRun run(medium);
+  e2e::move(run.x(), e2e::AWAY_X, e2e::AWAY_Y);
+  ASSERT_TRUE(run.started()) << run.game().output();
+  struct Step {
+    const char *screen;
+    std::vector<std::string> keys;  // the keys that lead there
+    bool hints;                     // the screen opens with hint captions, ended first
+    std::vector<std::string> focus; // the keys that then move the focus
+    int left, top, right, bottom;   // where the ring's side must lie
+  };
+  // By keys alone: the splash (Continue focused), the title (Tab reaches the
+  // buttons), its exit question (No focused), the name question (OK), a
+  // piece on the play screen (Tab) and the space under it once taken, the
+  // return question, and a space of the study board (an arrow).
+  const PuzzleGeometry &g = PUZZLE_GEOMETRY[0];
+  e2e::PuzzleArt art(archive, 0);
+  Point first_cell = art.cell(0, 0, true);
+  const std::vector<Step> steps = {
+      {"splash", {}, false, {}, 600, 420, 800, 520},
+      {"title", {"Return"}, false, {"Tab"}, 0, 0, 800, 600},
+      {"exit question", {"Escape"}, false, {}, 150, 200, 650, 450},
+      {"name question", {"n", "Home", "Return"}, false, {}, 150, 200, 650, 450},
+      {"play", {"k", "a", "y", "Return"}, true, {"Tab"}, 0, 260, 800, 600},
+      {"play, piece taken", {"Return"}, false, {}, 0, g.top_play, 800, 260},
+      {"return question", {"Escape", "Escape"}, false, {}, 150, 200, 650, 450},
+      {"study", {"y", "s"}, true, {"Right"}, first_cell.x - 8, first_cell.y - 8, first_cell.x + 8, first_cell.y + 8},
+  };
+  ASSERT_TRUE(e2e::wait_until([&] { return look(run).count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 8000));
+  for (const Step &step : steps) {
+    for (const std::string &k : step.keys) {
+      press_keys(run, {k});
+      e2e::sleep_ms(k.size() > 1 || k == "y" || k == "s" ? 1500 : 100);  // a screen or a question comes in
+    }
+    if (step.hints) dismiss_hints(run);
+    press_keys(run, step.focus);
+    RingSide side;
+    e2e::wait_until([&] { return (side = longest_ring_side(look(run))).length >= 20; }, 3000);
+    run.shot(std::string("ring_") + step.screen);
+    EXPECT_GE(side.length, 20) << step.screen << ": a ring shows";
+    EXPECT_GE(side.contrast, 3.0) << step.screen;
+    EXPECT_TRUE(side.x >= step.left && side.x <= step.right && side.y >= step.top && side.y <= step.bottom)
+        << step.screen << ": the ring's side at " << side.x << ", " << side.y;
+  }
+  press_keys(run, {"Escape"});
+  EXPECT_TRUE(e2e::wait_until([&] { return title_seen(look(run)); }, 5000));
+  run.quit_from_title();
+  EXPECT_EQ(run.game().wait_exit(5000), 0);
+}
 
 }  // namespace
