@@ -402,7 +402,6 @@ class WholeGamePlayer {
     return true;
   }
   const std::string &failure() const { return failure_; }
-  int wrong_drops() const { return wrong_drops_; }
 
  private:
   bool fail(const std::string &why) {
@@ -461,17 +460,36 @@ class WholeGamePlayer {
     if (g_.kind & KIND_DECK) {
       if (!deck_ready()) return fail("the deck never came to rest");
       if (is_keypad()) {
-        if (!answer_the_card_by_keys()) return false;
-        press_keys(run_, {"Tab", "Return"});
+        if (!answer_the_card_by_keys() || !focus_on({g_.deck_x + CARD_INSET, g_.deck_y + CARD_INSET}, art_.body()))
+          return false;
+        press_keys(run_, {"Return"});
         return place_by_keys();
       }
       // Tab focuses the top card (nothing else lies loose), Enter pulls its
       // piece, which keeps the focus, and Enter takes it.
-      press_keys(run_, {"Tab", "Return", "Return"});
+      if (!focus_on({g_.deck_x, g_.deck_y}, card_)) return false;
+      press_keys(run_, {"Return", "Return"});
       return place_by_keys({"Return"});
     }
     press_keys(run_, {"Tab", "Return"});
     return place_by_keys({"Tab", "Return"});
+  }
+
+  // Tab focuses the first thing that can be taken, which lies at p with
+  // the picture's size. When it could not be taken yet (still growing, the
+  // deck still turning), Tab reached the buttons after it: Shift+Tab goes
+  // back until the ring is around it.
+  bool focus_on(Point p, const e2e::Picture &size) {
+    auto ringed = [&] {
+      e2e::Screenshot shot = look(run_);
+      return shot.near(p.x + size.width / 2, p.y - 3, RING, 24) && shot.near(p.x - 3, p.y + size.height / 2, RING, 24);
+    };
+    press_keys(run_, {"Tab"});
+    for (int tries = 0; tries < 24; ++tries) {
+      if (e2e::wait_until(ringed, 300)) return true;
+      press_keys(run_, {"shift+Tab"});
+    }
+    return fail("the focus never reached the piece or card");
   }
 
   // A piece sent back from a wrong cell is taken again; a deck's piece
@@ -485,27 +503,33 @@ class WholeGamePlayer {
   }
 
   bool answer_the_card_by_keys() {
-    int a = 0, b = 0;
-    if (!read_card(archive_, look(run_), g_, card_.width, card_.height, &a, &b)) return fail("unreadable card");
-    std::vector<std::string> keys;
-    for (char d : std::to_string(a * b)) keys.push_back(std::string(1, d));
-    keys.push_back("Return");
-    press_keys(run_, keys);
-    return grown({"Return"});
+    return answer_the_card(
+        [&](const std::string &answer) {
+          std::vector<std::string> keys;
+          for (char d : answer) keys.push_back(std::string(1, d));
+          keys.push_back("Return");
+          press_keys(run_, keys);
+        },
+        [&] { press_keys(run_, {"BackSpace", "BackSpace", "BackSpace"}); });
   }
 
-  // A keypad's piece has grown out of its card (only then can it be taken).
-  // A lost submit is sent again.
-  bool grown(const std::vector<std::string> &again = {}) {
+  // Reads the top card's problem, types its answer and waits for the piece
+  // to grow out of the card (only then can it be taken). A digit or the
+  // submit the game missed leaves a wrong or unsent answer: it is erased and
+  // typed again.
+  bool answer_the_card(const std::function<void(const std::string &)> &type, const std::function<void()> &erase) {
     Point home = {g_.deck_x + CARD_INSET, g_.deck_y + CARD_INSET};
-    bool seen = false;
-    for (int tries = 0; tries < 3 && !seen; ++tries) {
-      if (tries) press_keys(run_, again);
-      seen = e2e::wait_until([&] { return !pictures_at(look(run_), home).empty(); }, again.empty() ? 8000 : 2500);
+    for (int tries = 0; tries < 3; ++tries) {
+      int a = 0, b = 0;
+      if (!read_card(archive_, look(run_), g_, card_.width, card_.height, &a, &b)) return fail("unreadable card");
+      type(std::to_string(a * b));
+      if (e2e::wait_until([&] { return !pictures_at(look(run_), home).empty(); }, 3000))
+        return still(run_, home.x, home.y, art_.body().width, art_.body().height) ||
+               fail("the piece never finished growing");
+      erase();
+      if (!deck_ready()) return fail("the deck never came to rest");
     }
-    if (!seen || !still(run_, home.x, home.y, art_.body().width, art_.body().height))
-      return fail("no piece grew out of the card");
-    return true;
+    return fail("no piece grew out of the card");
   }
 
   // The cell the piece in hand is over (ringed) and the pieces its picture may be.
@@ -568,7 +592,6 @@ class WholeGamePlayer {
       if (snapped(j, before)) return true;
       placed_[size_t(j)] = false;
       tried.push_back(j);
-      ++wrong_drops_;
       retake_by_keys();
       if (!in_hand(&cell, &candidates, again)) return false;
     }
@@ -592,24 +615,28 @@ class WholeGamePlayer {
     if (!deck_ready()) return fail("the deck never came to rest");
     Point home = {g_.deck_x + CARD_INSET, g_.deck_y + CARD_INSET};
     if (is_keypad()) {
-      int a = 0, b = 0;
-      if (!read_card(archive_, look(run_), g_, card_.width, card_.height, &a, &b)) return fail("unreadable card");
       // Keys in reading order 1 2 3 / 4 5 6 / 7 8 9 / erase 0 submit.
       auto press = [&](int column, int row) {
-        press_release(run_, {g_.keypad_x + KEYPAD_INSET + column * (key_.width + KEY_GAP_X) + key_.width / 2,
-                             g_.keypad_y + KEYPAD_INSET + row * (key_.height + KEY_GAP_Y) + key_.height / 2});
+        click_at(run_, {{g_.keypad_x + KEYPAD_INSET + column * (key_.width + KEY_GAP_X) + key_.width / 2,
+                         g_.keypad_y + KEYPAD_INSET + row * (key_.height + KEY_GAP_Y) + key_.height / 2}});
       };
-      for (char d : std::to_string(a * b)) {
-        int v = d - '0';
-        if (v == 0)
-          press(1, 3);
-        else
-          press((v - 1) % 3, (v - 1) / 3);
-      }
-      press(2, 3);
-      if (!grown()) return false;
-      std::vector<int> candidates = pictures_at(look(run_), home);
-      return place_by_clicks(home, candidates);
+      bool answered = answer_the_card(
+          [&](const std::string &answer) {
+            for (char d : answer) {
+              int v = d - '0';
+              if (v == 0)
+                press(1, 3);
+              else
+                press((v - 1) % 3, (v - 1) / 3);
+            }
+            press(2, 3);
+            e2e::move(run_.x(), e2e::AWAY_X, e2e::AWAY_Y);
+          },
+          [&] {
+            for (int i = 0; i < 3; ++i) press(0, 3);
+          });
+      if (!answered) return false;
+      return place_by_clicks(home, pictures_at(look(run_), home));
     }
     std::vector<int> candidates;
     if (!pull_by_click(&candidates)) return false;
@@ -633,17 +660,16 @@ class WholeGamePlayer {
   // bring_back pulls it again), where it is clicked up again.
   bool place_by_clicks(Point home, std::vector<int> candidates, const std::function<bool()> &bring_back = {}) {
     Point grab = middle(art_, home);
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      int j = candidates[i];
+    std::vector<int> tries = candidates;
+    if (tries.size() == 1) tries.push_back(tries[0]);  // a click the game missed is made again
+    for (int j : tries) {
       Point target = art_.placed(j, false);
       e2e::Screenshot before = look(run_);
       click_at(run_, {grab, {grab.x + target.x - home.x, grab.y + target.y - home.y}});
       placed_[size_t(j)] = true;
-      if (candidates.size() == 1) return true;
       e2e::move(run_.x(), e2e::AWAY_X, e2e::AWAY_Y);  // the pointer would hide the empty cell
       if (snapped(j, before)) return true;
       placed_[size_t(j)] = false;
-      ++wrong_drops_;
       settled(run_);  // it flew back
       if (bring_back && !bring_back()) return false;
     }
@@ -660,7 +686,7 @@ class WholeGamePlayer {
   e2e::Picture card_, key_;
   std::vector<bool> placed_;
   int unseen_ = -1;
-  int rounds_ = 0, wrong_drops_ = 0;
+  int rounds_ = 0;
   std::string failure_;
 };
 
