@@ -1,6 +1,9 @@
 // Playing without dragging: pieces picked and put down by clicks, a small
 // wobble that still counts as a drag, Escape putting a carried piece back,
-// and a piece taken, moved and dropped with the keyboard alone.
+// a piece taken, moved and dropped with the keyboard alone, and whole
+// puzzles of every kind finished by keys alone or by clicks alone. The sound
+// switch, with its mark, its saved choice and silence on a real audio
+// device; the focus ring on every screen with a keyboard focus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,7 +190,11 @@ TEST_F(KeysClicksE2E, ADeckPieceIsPulledTakenAndPlacedByTheKeyboardAlone) {
   run.key("Tab");       // the top card: no piece lies loose yet
   run.shot("keys_card_focused");
   run.key("Return");    // pulls its piece, which takes the focus
-  e2e::sleep_ms(800);
+  const PuzzleGeometry &g = art.geometry();
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return !pieces_at(art, run.shot("keys_pulled"), {g.deck_x + CARD_INSET, g.deck_y + CARD_INSET}).empty(); },
+      5000))
+      << "the pulled piece lies on its card, not where the pointer rests";
   EXPECT_GE(place_by_keys(run, art, "keys_deck"), 0) << "the piece snapped into its cell";
   back_to_title(run);
   run.quit_from_title();
