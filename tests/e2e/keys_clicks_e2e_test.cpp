@@ -260,7 +260,7 @@ struct WholeGame {
 // after every key.
 e2e::Screenshot look(e2e::PuzzleRun &run) {
   e2e::Screenshot shot;
-  if (!x_screen_read(run.x().display(), &shot.width, &shot.height, &shot.rgb)) shot = e2e::Screenshot{};
+  if (!x_root_pixels(run.x().display(), &shot.width, &shot.height, &shot.rgb)) shot = e2e::Screenshot{};
   return shot;
 }
 

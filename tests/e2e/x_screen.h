@@ -1,13 +1,12 @@
-// The X screen's pixels read straight from the server (XGetImage on the root
-// window), for tests that look at the screen many times a second: far quicker
-// than a screenshot through ImageMagick, and nothing is written to disk.
+// The pixels an X server shows, read straight from the server, so that a
+// test can look at the screen many times a second while it waits for it.
 // Kept apart from the harness because Xlib's macros clash with GoogleTest.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The root window as rows of 8-bit RGB triples; a 16-bit display's 5- and
-// 6-bit channels are shifted up (255 reads back as 248), as ImageMagick does.
-// False when the server cannot be asked.
-bool x_screen_read(const std::string &display, int *width, int *height, std::vector<unsigned char> *rgb);
+// Reads the root window of the display as 8-bit RGB triples, row by row.
+// A channel narrower than 8 bits is shifted up, so on a 16-bit display full
+// red reads 248. False when the display cannot be read.
+bool x_root_pixels(const std::string &display, int *width, int *height, std::vector<unsigned char> *rgb);
