@@ -586,7 +586,8 @@ class WholeGamePlayer {
       for (int j : candidates)
         if (std::find(tried.begin(), tried.end(), j) == tried.end()) left.push_back(j);
       if (left.empty()) return fail("no cell took the piece");
-      auto steps = [&](int k) { return std::abs(k % g_.columns - cell % g_.columns) + std::abs(k / g_.columns - cell / g_.columns); };
+      // The nearest cell first: fewer arrow keys.
+      auto steps = [&](int k) { return int(walk(g_, cell, k).size()); };
       int j = *std::min_element(left.begin(), left.end(), [&](int a, int b) { return steps(a) < steps(b); });
       if (!walk_to(&cell, j)) return fail("the arrows did not bring the piece over its cell");
       e2e::Screenshot before = look(run_);
