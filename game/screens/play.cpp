@@ -348,7 +348,12 @@ void take_focused(const PlayTarget &target) {
     put_over_cell(piece, start_cell(piece));
   } else if (target.area.group == GROUP_CARD) {
     Piece *pulled = state->slots[SLOT_TOP];
-    if (deck_pull(state, target.area.x + target.area.w / 2, target.area.y + target.area.h / 2)) play.focused = pulled;
+    if (deck_pull(state, target.area.x + target.area.w / 2, target.area.y + target.area.h / 2)) {
+      // A pull follows the pointer for a moment; pulled by a key, the piece
+      // stays on its card rather than jumping to wherever the pointer rests.
+      pulled->flags &= ~PIECE_FOLLOWING;
+      play.focused = pulled;
+    }
   } else {
     Button *button = const_cast<Button *>(static_cast<const Button *>(target.item));
     button_press(button);
