@@ -11,9 +11,11 @@ set(KALMIO_TEST_TIMEOUT_e2e 300)
 # Tests run in their own build folder with SDL's dummy drivers unless they say otherwise.
 # The cases of a TOGETHER suite share a costly set-up (SetUpTestSuite): they
 # run as one CTest entry named after the suite, in one process, so the set-up
-# runs once; the entry's time limit is three times its label's.
+# runs once. Each case of a LONG suite (its full name, with any instantiation
+# prefix) takes minutes: CTest starts them before the others, so that they
+# do not run on alone at the end. Both get three times their label's time limit.
 function(kalmio_add_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;TOGETHER" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;TOGETHER;LONG" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -32,17 +34,31 @@ function(kalmio_add_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     KALMIO_MEDIUM=${KALMIO_MEDIUM} KALMIO_SOURCE=${PROJECT_SOURCE_DIR} ${sanitizer_env})
+  math(EXPR limit "3 * ${KALMIO_TEST_TIMEOUT_${T_LABEL}}")
   set(together)
   foreach(suite ${T_TOGETHER})
     add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    math(EXPR limit "3 * ${KALMIO_TEST_TIMEOUT_${T_LABEL}}")
     set_tests_properties(${suite} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${limit})
     list(APPEND together "${suite}.*")
   endforeach()
+  set(long)
+  foreach(suite ${T_LONG})
+    list(APPEND long "${suite}.*")
+  endforeach()
+  if(long)
+    list(JOIN long ":" long_filter)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      TEST_FILTER ${long_filter}
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${limit} COST 1000
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  # The other cases, one CTest entry each.
   set(apart "*")
-  if(together)
-    list(JOIN together ":" apart)
+  set(elsewhere ${together} ${long})
+  if(elsewhere)
+    list(JOIN elsewhere ":" apart)
     set(apart "-${apart}")
   endif()
   gtest_discover_tests(${name}

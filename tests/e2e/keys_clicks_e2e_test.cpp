@@ -16,7 +16,6 @@
 #include "game/base/list.h"
 #include "game/records/scores.h"
 #include "tests/e2e/puzzle_flow.h"
-#include "tests/e2e/x_screen.h"
 
 namespace {
 
@@ -236,13 +235,8 @@ struct WholeGame {
   Hands hands;
 };
 
-// The screen as it is now, read from the X server: quick enough to look
-// after every key.
-e2e::Screenshot look(e2e::PuzzleRun &run) {
-  e2e::Screenshot shot;
-  if (!x_root_pixels(run.x().display(), &shot.width, &shot.height, &shot.rgb)) shot = e2e::Screenshot{};
-  return shot;
-}
+// The screen as it is now: quick enough to look after every key.
+e2e::Screenshot look(e2e::PuzzleRun &run) { return run.shot("look"); }
 
 // Keys pressed one after the other by one xdotool run. Each is held over a
 // few of the game's 20 ms ticks and let go for as long: the game reads the key
