@@ -540,13 +540,17 @@ TEST_F(PuzzleMembers, PictureSizesFitTheBoardTheyAreDrawnOn) {
         EXPECT_EQ(f.w, sizes[s].w[e]) << sets[s] << e;
         EXPECT_EQ(f.h, sizes[s].h[e]) << sets[s] << e;
       }
-    // A piece's picture, where the game puts it, keeps clear of both notches
-    // (which are drawn over it) at every knob offset.
+    // What a piece's picture shows, where the game puts it, keeps clear of
+    // both notches (which are drawn over it) at every knob offset.
     FragmentSizes f = piece_fragment_sizes(l);
     for (int j = 1; j <= l.piece_count; ++j) {
       KeyedImage s = picture(numbered(d + "piece/symbols/", j));
       int xs = l.cell_w / 2 - s.w / 2, ys = p == 10 ? 3 : l.cell_h / 2 - s.h / 2;
-      Box sym = box(xs, ys, s.w, s.h);
+      Box sym = {1 << 20, 1 << 20, -1, -1};
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+          if (s.px[size_t(y) * s.w + x] & 0xFF000000u)
+            sym = {std::min(sym.x0, xs + x), std::min(sym.y0, ys + y), std::max(sym.x1, xs + x), std::max(sym.y1, ys + y)};
       EXPECT_GE(sym.x0, 1);
       EXPECT_GE(sym.y0, 1);
       EXPECT_LT(sym.y1, l.cell_h - f.h[2]) << "symbol " << j << " reaches the bottom notch";
@@ -602,6 +606,186 @@ TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
       check(lp.first_row_label + j, lp.row_x, cy, "row");
       if (lp.second_row_x) check(CONSUMER_RIGHT_ORDER[j], lp.second_row_x, cy, "right");
       if (lp.right_x) check(lp.first_row_label + j, lp.right_x, cy, "right");
+    }
+  }
+}
+
+// ---- Glyphs keep clear of knobs, notches and coin edges ---------------------
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+bool operator<(const Point &a, const Point &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+
+uint32_t rgb_of(uint32_t px) { return px & 0xFFFFFF; }
+int colour_distance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {16, 8, 0}) d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+  return d;
+}
+
+// The whole pixels that lie between the two sets where they come closest,
+// counted along a row, a column or a diagonal: 0 when they touch.
+int pixels_between(const std::vector<Point> &a, const std::set<Point> &b) {
+  int best = 1 << 20;
+  for (const Point &p : a)
+    for (const Point &q : b) best = std::min(best, std::max(std::abs(p.x - q.x), std::abs(p.y - q.y)) - 1);
+  return best;
+}
+
+// The marks a picture's ink makes: groups of touching pixels (diagonals
+// included) that are at least half as far from the ground as the strongest
+// ink. Each figure and sign of our lettering is one mark; "÷" is three.
+int separate_marks(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
+  int strongest = 0;
+  for (const auto &[at, rgb] : ink) strongest = std::max(strongest, colour_distance(rgb, ground));
+  std::set<Point> strong;
+  for (const auto &[at, rgb] : ink)
+    if (2 * colour_distance(rgb, ground) >= strongest) strong.insert(at);
+  int marks = 0;
+  while (!strong.empty()) {
+    ++marks;
+    std::vector<Point> todo = {*strong.begin()};
+    strong.erase(strong.begin());
+    while (!todo.empty()) {
+      Point p = todo.back();
+      todo.pop_back();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          auto it = strong.find({p.x + dx, p.y + dy});
+          if (it == strong.end()) continue;
+          todo.push_back(*it);
+          strong.erase(it);
+        }
+    }
+  }
+  return marks;
+}
+
+// Characters of a UTF-8 text, "÷" counting as its three marks.
+int expected_marks(const std::string &text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    n += text.compare(i, 2, "\xC3\xB7") == 0 ? 3 : 1;
+  }
+  return n;
+}
+
+// What a piece's picture shows as text.
+std::string piece_text(const Piece &piece) {
+  switch (piece.kind) {
+    case PieceKind::number:
+      return std::to_string(piece.value) + piece.text;
+    case PieceKind::division:
+      return std::to_string(piece.value) + "\xC3\xB7" + std::to_string(piece.divisor);
+    case PieceKind::money:
+      return money_text(piece.value);
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+// Every glyph on every piece, where the game puts it, against everything of
+// the piece that is not its plain face: the body's edge lines and the outline
+// and hole of each knob and notch at every offset the game may give them.
+TEST_F(PuzzleMembers, PieceGlyphsKeepTwoPixelsFromKnobsNotchesAndEdges) {
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const PuzzleContent c = puzzle_content(p);
+    if (piece_text(c.pieces.front()).empty()) continue;
+    SCOPED_TRACE(l.name);
+    const std::string d = std::string("xpm/") + l.folder + "/";
+    KeyedImage body = picture(d + "piece/base.xpm");
+    const uint32_t face = body.px[size_t(body.h / 2) * body.w + body.w / 2];
+    std::set<Point> outline, notch_rects;
+    // The body's light first row and column barely differ from its face and
+    // do not count as an outline; the world beyond the body and a notch's
+    // hole do.
+    auto add = [&](const KeyedImage &img, int x0, int y0, bool notch) {
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+          if (notch) notch_rects.insert({x0 + x, y0 + y});
+          uint32_t px = img.px[size_t(y) * img.w + x];
+          bool opaque = px & 0xFF000000u;
+          if ((notch && !opaque) || (opaque && colour_distance(rgb_of(px), rgb_of(face)) > 48))
+            outline.insert({x0 + x, y0 + y});
+        }
+    };
+    add(body, 0, 0, false);
+    for (int x = -1; x <= l.cell_w; ++x) outline.insert({x, -1}), outline.insert({x, l.cell_h});
+    for (int y = -1; y <= l.cell_h; ++y) outline.insert({-1, y}), outline.insert({l.cell_w, y});
+    for (const char *set : {"piece/fragments/out/", "piece/fragments/in/"}) {
+      KeyedImage f[4];
+      for (int e = 0; e < 4; ++e) f[e] = picture(numbered(d + set, e + 1));
+      for (int off = 10; off <= 30; ++off) {
+        add(f[0], off - 1, 1 - f[0].h, false);
+        add(f[2], off - 1, l.cell_h - f[2].h, true);
+      }
+      for (int off = 10; off <= 20; ++off) {
+        add(f[3], -f[3].w, off, false);
+        add(f[1], l.cell_w - f[1].w, off - 1, true);
+      }
+    }
+    for (int j = 0; j < l.piece_count; ++j) {
+      const Piece &piece = c.pieces[size_t(j)];
+      KeyedImage s = picture(numbered(d + "piece/symbols/", j + 1));
+      int xs = l.cell_w / 2 - s.w / 2, ys = l.cell_h / 2 - s.h / 2;
+      std::vector<std::pair<Point, uint32_t>> ink;
+      std::vector<Point> at;
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+          uint32_t px = s.px[size_t(y) * s.w + x];
+          if (!(px & 0xFF000000u) || px == face) continue;
+          ink.push_back({{xs + x, ys + y}, rgb_of(px)});
+          at.push_back({xs + x, ys + y});
+        }
+      std::string text = piece_text(piece);
+      int clear = pixels_between(at, outline);
+      EXPECT_GE(clear, 2) << text;
+      bool hidden = false;
+      for (const Point &q : at) hidden |= notch_rects.count(q) > 0;
+      EXPECT_FALSE(hidden) << text << ": ink where a notch is drawn over the piece";
+      EXPECT_EQ(separate_marks(ink, rgb_of(face)), expected_marks(text)) << text << ": figures run together";
+    }
+  }
+}
+
+// The value on every coin: clear of the coin's edge by 2 pixels, and the cent
+// sign apart from the figures.
+TEST_F(PuzzleMembers, CoinFiguresKeepTwoPixelsFromTheEdgeAndApart) {
+  for (int p : {6, 9}) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const PuzzleContent c = puzzle_content(p);
+    SCOPED_TRACE(l.name);
+    for (int i = 0; i < l.label_count; ++i) {
+      const Label &label = c.labels[size_t(i)];
+      KeyedImage img = picture(numbered(std::string("xpm/") + l.folder + "/board/symbols/", i + 1));
+      ASSERT_EQ(img.w, img.h);
+      const double centre = img.w / 2.0, face = coin_face_radius(label.value, img.w);
+      auto distance = [&](int x, int y) { return std::hypot(x + 0.5 - centre, y + 0.5 - centre); };
+      // The metal is the face's commonest colour; anything else well inside
+      // the face (clear of the edge's own blending) is ink.
+      std::map<uint32_t, int> count;
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+          if (distance(x, y) < face - 1) ++count[rgb_of(img.px[size_t(y) * img.w + x])];
+      uint32_t metal = std::max_element(count.begin(), count.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+      std::vector<std::pair<Point, uint32_t>> ink;
+      double clear = 1e9;
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+          uint32_t rgb = rgb_of(img.px[size_t(y) * img.w + x]);
+          if (distance(x, y) >= face - 1 || rgb == metal) continue;
+          ink.push_back({{x, y}, rgb});
+          clear = std::min(clear, face - distance(x, y) - 0.5);
+        }
+      EXPECT_GE(clear, 2.0) << label.text;
+      EXPECT_EQ(separate_marks(ink, metal), expected_marks(label.text)) << label.text << ": figures run together";
     }
   }
 }
@@ -671,7 +855,7 @@ TEST(PuzzleLettering, SocketOutlinesStandOutFromEveryRow) {
 }
 
 TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
-  const int READ = int(READ_PX);
+  const int READ = int(READ_PX), DIVISION_FIGURES = 12;
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
     const PuzzleContent c = puzzle_content(p);
@@ -690,14 +874,17 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
       if (piece.kind == PieceKind::number && !piece.text.empty()) {
         ASSERT_EQ(lines.size(), 2u) << "the answer over the problem it answers";
         EXPECT_GE(lines[0], READ - 1);
-        EXPECT_GE(lines[1], int(PROBLEM_PX)) << piece.text;
+        // The widest problem of the 6 - 10 table, 10x10, fits across at 8 pixels.
+        EXPECT_GE(lines[1], p == 3 ? 8 : int(PROBLEM_PX)) << piece.text;
       } else if (piece.kind == PieceKind::number) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_GE(lines[0], READ);
       } else if (piece.kind == PieceKind::division) {
+        // Two lines and the gap between them fill the 25 rows the knobs and
+        // notches leave these small pieces; one line ("100÷10") would be far smaller.
         ASSERT_EQ(lines.size(), 2u) << "dividend and divisor on lines of their own";
-        EXPECT_GE(lines[0], int(DIVISION_PX));
-        EXPECT_GE(lines[1], int(DIVISION_PX));
+        EXPECT_GE(lines[0], DIVISION_FIGURES);
+        EXPECT_GE(lines[1], DIVISION_FIGURES);
       } else if (piece.kind == PieceKind::money) {
         ASSERT_EQ(lines.size(), 1u);
         // The widest price of the money board leaves one pixel less.
