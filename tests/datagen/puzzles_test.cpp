@@ -637,21 +637,29 @@ int pixels_between(const std::vector<Point> &a, const std::set<Point> &b) {
 
 // The marks a picture's ink makes: groups of touching pixels (diagonals
 // included) that are at least half as far from the ground as the strongest
-// ink. Each figure and sign of our lettering is one mark; "÷" is three.
-int separate_marks(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
+// ink, each with its pixel count and bounding box. Each figure and sign of
+// our lettering is one mark; "÷" is three.
+struct Mark {
+  int pixels;
+  Box box;
+};
+std::vector<Mark> marks_of(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
   int strongest = 0;
   for (const auto &[at, rgb] : ink) strongest = std::max(strongest, colour_distance(rgb, ground));
   std::set<Point> strong;
   for (const auto &[at, rgb] : ink)
     if (2 * colour_distance(rgb, ground) >= strongest) strong.insert(at);
-  int marks = 0;
+  std::vector<Mark> marks;
   while (!strong.empty()) {
-    ++marks;
-    std::vector<Point> todo = {*strong.begin()};
+    Point first = *strong.begin();
+    Mark mark{0, {first.x, first.y, first.x, first.y}};
+    std::vector<Point> todo = {first};
     strong.erase(strong.begin());
     while (!todo.empty()) {
       Point p = todo.back();
       todo.pop_back();
+      ++mark.pixels;
+      mark.box = {std::min(mark.box.x0, p.x), std::min(mark.box.y0, p.y), std::max(mark.box.x1, p.x), std::max(mark.box.y1, p.y)};
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
           auto it = strong.find({p.x + dx, p.y + dy});
@@ -660,8 +668,23 @@ int separate_marks(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t 
           strong.erase(it);
         }
     }
+    marks.push_back(mark);
   }
   return marks;
+}
+int separate_marks(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
+  return int(marks_of(ink, ground).size());
+}
+
+// A picture's ink over the ground colour it is drawn for.
+std::vector<std::pair<Point, uint32_t>> ink_of(const KeyedImage &img, uint32_t ground) {
+  std::vector<std::pair<Point, uint32_t>> ink;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      uint32_t px = img.px[size_t(y) * img.w + x];
+      if ((px & 0xFF000000u) && rgb_of(px) != ground) ink.push_back({{x, y}, rgb_of(px)});
+    }
+  return ink;
 }
 
 // Characters of a UTF-8 text, "÷" counting as its three marks.
@@ -867,9 +890,11 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
       ASSERT_EQ(lines.size(), 1u) << "label " << i;
       EXPECT_GE(lines[0], READ) << "label " << c.labels[size_t(i)].text;
     }
+    const uint32_t face = picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2];
     for (int j = 0; j < l.piece_count; ++j) {
       const Piece &piece = c.pieces[size_t(j)];
-      std::vector<int> lines = line_heights(picture(numbered(d + "piece/symbols/", j + 1)), opaque);
+      KeyedImage symbol = picture(numbered(d + "piece/symbols/", j + 1));
+      std::vector<int> lines = line_heights(symbol, opaque);
       SCOPED_TRACE("piece " + std::to_string(j));
       if (piece.kind == PieceKind::number && !piece.text.empty()) {
         ASSERT_EQ(lines.size(), 2u) << "the answer over the problem it answers";
@@ -885,6 +910,14 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
         ASSERT_EQ(lines.size(), 2u) << "dividend and divisor on lines of their own";
         EXPECT_GE(lines[0], DIVISION_FIGURES);
         EXPECT_GE(lines[1], DIVISION_FIGURES);
+        // The division sign's dots: the two smallest marks, each 3 x 3 or more.
+        std::vector<Mark> marks = marks_of(ink_of(symbol, rgb_of(face)), rgb_of(face));
+        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) { return a.pixels < b.pixels; });
+        ASSERT_GE(marks.size(), 3u);
+        for (int dot : {0, 1}) {
+          EXPECT_GE(marks[size_t(dot)].box.x1 - marks[size_t(dot)].box.x0 + 1, 3) << "dot across";
+          EXPECT_GE(marks[size_t(dot)].box.y1 - marks[size_t(dot)].box.y0 + 1, 3) << "dot down";
+        }
       } else if (piece.kind == PieceKind::money) {
         ASSERT_EQ(lines.size(), 1u);
         // The widest price of the money board leaves one pixel less.
