@@ -209,11 +209,11 @@ TEST(PuzzleContent, FractionAnswersSpreadAndShapesStayCountable) {
         EXPECT_LE(piece.parts, 8) << "slices";
         break;
       case Shape::bar:
-        EXPECT_LE(piece.parts, 5) << "stripes";
+        EXPECT_LE(piece.parts, 4) << "stripes";
         break;
       case Shape::grid:
-        EXPECT_LE(piece.grid_rows, 4);
-        EXPECT_LE(piece.parts / piece.grid_rows, 6);
+        EXPECT_LE(piece.grid_rows, 5);
+        EXPECT_LE(piece.parts / piece.grid_rows, 4);
         break;
     }
   }
@@ -716,11 +716,15 @@ std::string piece_text(const Piece &piece) {
 // Every glyph on every piece, where the game puts it, against everything of
 // the piece that is not its plain face: the body's edge lines and the outline
 // and hole of each knob and notch at every offset the game may give them.
-TEST_F(PuzzleMembers, PieceGlyphsKeepTwoPixelsFromKnobsNotchesAndEdges) {
+TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
     const PuzzleContent c = puzzle_content(p);
-    if (piece_text(c.pieces.front()).empty()) continue;
+    // Lettering keeps two pixels; a fraction's shape, which is no lettering
+    // and needs every pixel of its piece, one.
+    const PieceKind kind = c.pieces.front().kind;
+    if (kind == PieceKind::clock) continue;
+    const int needed = kind == PieceKind::shape ? 1 : 2;
     SCOPED_TRACE(l.name);
     const std::string d = std::string("xpm/") + l.folder + "/";
     KeyedImage body = picture(d + "piece/base.xpm");
@@ -769,11 +773,12 @@ TEST_F(PuzzleMembers, PieceGlyphsKeepTwoPixelsFromKnobsNotchesAndEdges) {
         }
       std::string text = piece_text(piece);
       int clear = pixels_between(at, outline);
-      EXPECT_GE(clear, 2) << text;
+      EXPECT_GE(clear, needed) << "piece " << j << " " << text;
       bool hidden = false;
       for (const Point &q : at) hidden |= notch_rects.count(q) > 0;
       EXPECT_FALSE(hidden) << text << ": ink where a notch is drawn over the piece";
-      EXPECT_EQ(separate_marks(ink, rgb_of(face)), expected_marks(text)) << text << ": figures run together";
+      if (!text.empty())
+        EXPECT_EQ(separate_marks(ink, rgb_of(face)), expected_marks(text)) << text << ": figures run together";
     }
   }
 }
@@ -937,6 +942,29 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_GE(lines[0], READ) << time_text(cell.hour, cell.minute);
       }
+    }
+  }
+}
+
+// Fraction shapes large enough to count at a glance: pies 40 pixels across,
+// bars and grids with every part 10 pixels wide or more.
+TEST_F(PuzzleMembers, FractionShapesAreLargeEnoughToCount) {
+  const PuzzleLayout &l = puzzle_layout(7);
+  const PuzzleContent c = puzzle_content(7);
+  const std::string d = std::string("xpm/") + l.folder + "/";
+  const uint32_t face = picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2];
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    Box ink = {1 << 20, 1 << 20, -1, -1};
+    for (const auto &[at, rgb] : ink_of(picture(numbered(d + "piece/symbols/", j + 1)), rgb_of(face)))
+      ink = {std::min(ink.x0, at.x), std::min(ink.y0, at.y), std::max(ink.x1, at.x), std::max(ink.y1, at.y)};
+    int w = ink.x1 - ink.x0 + 1, h = ink.y1 - ink.y0 + 1;
+    SCOPED_TRACE("piece " + std::to_string(j));
+    if (piece.shape == Shape::pie) {
+      EXPECT_GE(std::min(w, h), 40);
+    } else {
+      int columns = piece.shape == Shape::bar ? piece.parts : piece.parts / piece.grid_rows;
+      EXPECT_GE((w - 1) / columns, 10) << columns << " parts across " << w << " pixels";
     }
   }
 }

@@ -617,16 +617,15 @@ struct Size {
   int w, h;
 };
 
-// The largest symbol picture that, placed the way the game places it
-// (centred across; centred down, or 3 pixels below the top edge), keeps
-// clear of the piece's edge line and of both notches, which are drawn over it.
-Size symbol_room(const PuzzleLayout &l, bool on_top) {
+// The largest clock picture that, placed the way the game places it
+// (centred across, 3 pixels below the top edge), keeps clear of the piece's
+// edge line and of both notches, which are drawn over it.
+Size clock_room(const PuzzleLayout &l) {
   FragmentSizes f = piece_fragment_sizes(l);
   Size room{l.cell_w, l.cell_h};
   auto x0 = [&] { return l.cell_w / 2 - room.w / 2; };
-  auto y0 = [&] { return on_top ? 3 : l.cell_h / 2 - room.h / 2; };
   while (x0() < 1 || x0() + room.w - 1 >= l.cell_w - f.w[1]) --room.w;
-  while (y0() < 1 || y0() + room.h - 1 >= l.cell_h - f.h[2]) --room.h;
+  while (3 + room.h - 1 >= l.cell_h - f.h[2]) --room.h;
   return room;
 }
 
@@ -854,7 +853,6 @@ void draw_answer_with_problem(cairo_t *cr, const Area &area, const Piece &piece,
 
 Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figure_px) {
   EdgeRule edges = EdgeRule::over(colours::face);
-  Size room = symbol_room(l, piece.kind == PieceKind::clock);
   // Lettering is drawn on a picture the size of the piece, which the game
   // centres on it, so that it can use the whole glyph area.
   const Area area = glyph_area(l);
@@ -894,11 +892,16 @@ Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figu
       return pic;
     }
     case PieceKind::shape: {
-      Picture pic = make(room.w, room.h, edges);
-      draw_shape(pic.canvas->cr(), piece, room.w, room.h);
+      // As large as the piece allows: one pixel clear of the edges and of
+      // the notch strips, where lettering keeps two.
+      Picture pic = make(l.cell_w, l.cell_h, edges);
+      cairo_t *cr = pic.canvas->cr();
+      cairo_translate(cr, 1, 1);
+      draw_shape(cr, piece, area.right, area.bottom);
       return pic;
     }
     case PieceKind::clock: {
+      Size room = clock_room(l);
       int d = std::min(room.w, room.h);
       Picture pic = make(d, d, edges);
       draw_clock(pic.canvas->cr(), piece.hour, piece.minute, d / 2.0, d / 2.0, d / 2.0 - 0.5);
