@@ -969,6 +969,46 @@ TEST_F(PuzzleMembers, FractionShapesAreLargeEnoughToCount) {
   }
 }
 
+// The clock pieces: the four numerals, each figure 10 pixels tall or more,
+// stand around the dial's blue rim, two pixels or more from anything inside
+// it, the hands' tips included, whatever the time.
+TEST_F(PuzzleMembers, ClockNumeralsAreTallAndClearOfTheHands) {
+  const PuzzleLayout &l = puzzle_layout(10);
+  const std::string d = std::string("xpm/") + l.folder + "/";
+  const uint32_t face = rgb_of(picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2]);
+  const PuzzleContent c = puzzle_content(10);
+  for (int j = 0; j < l.piece_count; ++j) {
+    KeyedImage img = picture(numbered(d + "piece/symbols/", j + 1));
+    SCOPED_TRACE(time_text(c.pieces[size_t(j)].hour, c.pieces[size_t(j)].minute));
+    Box rim = {1 << 20, 1 << 20, -1, -1};
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        uint32_t px = img.px[size_t(y) * img.w + x];
+        int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        if ((px & 0xFF000000u) && b > r + 60 && b > g + 20)
+          rim = {std::min(rim.x0, x), std::min(rim.y0, y), std::max(rim.x1, x), std::max(rim.y1, y)};
+      }
+    ASSERT_GT(rim.x1, rim.x0) << "a dial with a blue rim";
+    const double cx = (rim.x0 + rim.x1 + 1) / 2.0, cy = (rim.y0 + rim.y1 + 1) / 2.0, radius = (rim.x1 - rim.x0 + 1) / 2.0;
+    std::vector<std::pair<Point, uint32_t>> numerals;
+    std::vector<Point> numeral_points;
+    std::set<Point> inside;
+    for (const auto &[at, rgb] : ink_of(img, face)) {
+      double from_centre = std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy);
+      if (from_centre > radius + 0.5) {
+        numerals.push_back({at, rgb});
+        numeral_points.push_back(at);
+      } else if (from_centre < radius - 2.5 && rgb != 0xFFFFFF) {
+        inside.insert(at);
+      }
+    }
+    std::vector<Mark> figures = marks_of(numerals, face);
+    ASSERT_EQ(figures.size(), 5u) << "1, 2, 3, 6 and 9";
+    for (const Mark &m : figures) EXPECT_GE(m.box.y1 - m.box.y0 + 1, 10) << "figure height";
+    EXPECT_GE(pixels_between(numeral_points, inside), 2);
+  }
+}
+
 TEST_F(PuzzleMembers, CardProblemsFitInsideTheCard) {
   // The game lays a card's problem out one symbol picture per character with
   // a pixel after each, centred on the card; 10x10 is the widest.

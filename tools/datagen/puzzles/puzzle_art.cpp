@@ -406,29 +406,41 @@ void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
   }
 }
 
-// A clock face with the quarter hours numbered, a short wide hour hand and a
-// long thin minute hand in clearly different colours. The hour hand lies on
-// top with a white edge, so where the two hands cross both stay visible.
-void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double r) {
+// A clock face with the quarter hours numbered around it, as large as the
+// numerals leave room for in the box [left, right) x [top, bottom), its
+// centre as near `centre_x` as fits. The numerals stand outside the dial, so
+// no hand ever runs into one. A short wide hour hand and a long thin minute
+// hand in clearly different colours; the hour hand lies on top with a white
+// edge, so where the two hands cross both stay visible.
+void draw_clock(cairo_t *cr, int hour, int minute, int left, int top, int right, int bottom, double centre_x) {
+  const double px = CLOCK_NUMERAL_PX;
+  const int GAP = 1;  // between a numeral and the dial's rim
+  auto w = [px](const char *text) { return int(std::ceil(number_extents(text, px).width)); };
+  auto h = [px](const char *text) { return int(std::ceil(number_extents(text, px).height)); };
+  const int dial_top = top + h("12") + GAP, d = bottom - top - h("12") - h("6") - 2 * GAP;
+  const double r = d / 2.0, cy = dial_top + r;
+  const int side = std::max(w("3"), w("9"));
+  // The dial's left edge on a whole pixel, so that its rim is drawn alike all round.
+  const int dial_left = int(std::lround(std::clamp(centre_x, left + r + GAP + side, right - r - GAP - side) - r));
+  const double cx = dial_left + r;
+  number_at(cr, "12", px, int(std::floor(cx - w("12") / 2.0)), top, colours::text);
+  number_at(cr, "6", px, int(std::floor(cx - w("6") / 2.0)), dial_top + d + GAP, colours::text);
+  number_at(cr, "9", px, dial_left - GAP - w("9"), int(std::floor(cy - h("9") / 2.0)), colours::text);
+  number_at(cr, "3", px, dial_left + d + GAP, int(std::floor(cy - h("3") / 2.0)), colours::text);
+
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   set_colour(cr, palette::blue);
   cairo_fill(cr);
-  double dial = r - 2.2;
+  const double dial = r - 1.8;
   cairo_arc(cr, cx, cy, dial, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  const double numeral_px = CLOCK_NUMERAL_PX;
-  static const char *NUMERALS[4] = {"12", "3", "6", "9"};
+  // A dot at every fifth minute, larger at the quarter hours.
   for (int k = 0; k < 12; ++k) {
-    double a = k * M_PI / 6, s = std::sin(a), c = std::cos(a);
-    if (k % 3 == 0) {
-      double at = dial - 1 - numeral_px / 2 - (k % 6 == 0 ? 0 : 1);
-      number_text(cr, NUMERALS[k / 3], numeral_px, cx + s * at, cy - c * at, colours::text);
-    } else {
-      cairo_arc(cr, cx + s * (dial - 2.2), cy - c * (dial - 2.2), 0.9, 0, 2 * M_PI);
-      set_colour(cr, colours::text);
-      cairo_fill(cr);
-    }
+    double a = k * M_PI / 6, at = dial - 1.6;
+    cairo_arc(cr, cx + std::sin(a) * at, cy - std::cos(a) * at, k % 3 == 0 ? 1.1 : 0.8, 0, 2 * M_PI);
+    set_colour(cr, colours::text);
+    cairo_fill(cr);
   }
   HandAngles hands = clock_hands(hour, minute);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -440,10 +452,10 @@ void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double 
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
-  hand(hands.minute, dial * 0.86, 1.8, colours::minute_hand);
-  hand(hands.hour, dial * 0.5, 5.6, palette::white);
-  hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
-  cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
+  hand(hands.minute, dial * 0.85, 1.8, colours::minute_hand);
+  hand(hands.hour, dial * 0.55, 5.2, palette::white);
+  hand(hands.hour, dial * 0.55, 3.2, colours::hour_hand);
+  cairo_arc(cr, cx, cy, 1.8, 0, 2 * M_PI);
   set_colour(cr, colours::hour_hand);
   cairo_fill(cr);
 }
@@ -610,23 +622,6 @@ Picture draw_number_label(const Label &label, double figure_px) {
   Picture pic = make(w, h, EdgeRule::over(colours::frame));
   number_text(pic.canvas->cr(), label.text, figure_px, w / 2.0, h / 2.0, colours::text);
   return pic;
-}
-
-// A symbol picture's size, by what it shows.
-struct Size {
-  int w, h;
-};
-
-// The largest clock picture that, placed the way the game places it
-// (centred across, 3 pixels below the top edge), keeps clear of the piece's
-// edge line and of both notches, which are drawn over it.
-Size clock_room(const PuzzleLayout &l) {
-  FragmentSizes f = piece_fragment_sizes(l);
-  Size room{l.cell_w, l.cell_h};
-  auto x0 = [&] { return l.cell_w / 2 - room.w / 2; };
-  while (x0() < 1 || x0() + room.w - 1 >= l.cell_w - f.w[1]) --room.w;
-  while (3 + room.h - 1 >= l.cell_h - f.h[2]) --room.h;
-  return room;
 }
 
 // Where lettering may go on a piece, as pixel edges: two clear pixels
@@ -901,10 +896,12 @@ Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figu
       return pic;
     }
     case PieceKind::clock: {
-      Size room = clock_room(l);
-      int d = std::min(room.w, room.h);
-      Picture pic = make(d, d, edges);
-      draw_clock(pic.canvas->cr(), piece.hour, piece.minute, d / 2.0, d / 2.0, d / 2.0 - 0.5);
+      // The game puts this picture 3 pixels below the piece's top edge.
+      const int below = 3;
+      Picture pic = make(l.cell_w, l.cell_h - below, edges);
+      cairo_t *cr = pic.canvas->cr();
+      cairo_translate(cr, 0, -below);
+      draw_clock(cr, piece.hour, piece.minute, area.left, below, area.right, area.bottom, l.cell_w / 2.0);
       return pic;
     }
   }
