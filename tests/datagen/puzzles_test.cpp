@@ -720,10 +720,10 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
     const PuzzleContent c = puzzle_content(p);
-    // Lettering keeps two pixels; a fraction's shape, which is no lettering
-    // and needs every pixel of its piece, one.
+    // Lettering and the clocks with their numerals keep two pixels; a
+    // fraction's shape, which is no lettering and needs every pixel of its
+    // piece, one.
     const PieceKind kind = c.pieces.front().kind;
-    if (kind == PieceKind::clock) continue;
     const int needed = kind == PieceKind::shape ? 1 : 2;
     SCOPED_TRACE(l.name);
     const std::string d = std::string("xpm/") + l.folder + "/";
@@ -761,7 +761,7 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
     for (int j = 0; j < l.piece_count; ++j) {
       const Piece &piece = c.pieces[size_t(j)];
       KeyedImage s = picture(numbered(d + "piece/symbols/", j + 1));
-      int xs = l.cell_w / 2 - s.w / 2, ys = l.cell_h / 2 - s.h / 2;
+      int xs = l.cell_w / 2 - s.w / 2, ys = kind == PieceKind::clock ? 3 : l.cell_h / 2 - s.h / 2;
       std::vector<std::pair<Point, uint32_t>> ink;
       std::vector<Point> at;
       for (int y = 0; y < s.h; ++y)
@@ -925,8 +925,7 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
         }
       } else if (piece.kind == PieceKind::money) {
         ASSERT_EQ(lines.size(), 1u);
-        // The widest price of the money board leaves one pixel less.
-        EXPECT_GE(lines[0], p == 9 ? READ - 1 : READ) << money_text(piece.value);
+        EXPECT_GE(lines[0], READ) << money_text(piece.value);
       }
     }
     for (int j = 0; j < l.cell_count; ++j) {
