@@ -746,6 +746,15 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
     add(body, 0, 0, false);
     for (int x = -1; x <= l.cell_w; ++x) outline.insert({x, -1}), outline.insert({x, l.cell_h});
     for (int y = -1; y <= l.cell_h; ++y) outline.insert({-1, y}), outline.insert({l.cell_w, y});
+    // Only its border counts for distances: a pixel of the outline with all
+    // eight neighbours in it is never the nearest to ink outside it.
+    std::set<Point> outline_near;
+    for (const Point &q : outline) {
+      bool border = false;
+      for (int dy = -1; dy <= 1 && !border; ++dy)
+        for (int dx = -1; dx <= 1 && !border; ++dx) border = !outline.count({q.x + dx, q.y + dy});
+      if (border) outline_near.insert(q);
+    }
     for (const char *set : {"piece/fragments/out/", "piece/fragments/in/"}) {
       KeyedImage f[4];
       for (int e = 0; e < 4; ++e) f[e] = picture(numbered(d + set, e + 1));
@@ -772,7 +781,7 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
           at.push_back({xs + x, ys + y});
         }
       std::string text = piece_text(piece);
-      int clear = pixels_between(at, outline);
+      int clear = pixels_between(at, outline_near);
       EXPECT_GE(clear, needed) << "piece " << j << " " << text;
       bool hidden = false;
       for (const Point &q : at) hidden |= notch_rects.count(q) > 0;

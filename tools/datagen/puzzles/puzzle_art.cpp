@@ -640,8 +640,9 @@ Area glyph_area(const PuzzleLayout &l) {
   return {2, 2, l.cell_w - f.w[1] - 2, l.cell_h - f.h[2] - 2};
 }
 
-// A division sign on whole pixels, `height` tall at most: a bar two pixels
-// thick between two round dots three pixels across. Returns its width.
+// A division sign on whole pixels, DIVIDE_W x DIVIDE_H with its top-left
+// corner at (x, y): a bar two pixels thick between two round dots three
+// pixels across, larger than the font's own sign at these sizes.
 constexpr int DIVIDE_W = 9, DIVIDE_H = 10;
 void divide_sign(cairo_t *cr, int x, int y, Rgb c) {
   set_colour(cr, c);
