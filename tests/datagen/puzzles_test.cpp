@@ -746,15 +746,11 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
     add(body, 0, 0, false);
     for (int x = -1; x <= l.cell_w; ++x) outline.insert({x, -1}), outline.insert({x, l.cell_h});
     for (int y = -1; y <= l.cell_h; ++y) outline.insert({-1, y}), outline.insert({l.cell_w, y});
-    // Only its border counts for distances: a pixel of the outline with all
-    // eight neighbours in it is never the nearest to ink outside it.
-    std::set<Point> outline_near;
-    for (const Point &q : outline) {
-      bool border = false;
-      for (int dy = -1; dy <= 1 && !border; ++dy)
-        for (int dx = -1; dx <= 1 && !border; ++dx) border = !outline.count({q.x + dx, q.y + dy});
-      if (border) outline_near.insert(q);
-    }
+    // The clear pixels between each pixel of the body and the outline: ink
+    // only ever lies on the body.
+    std::vector<int> clear_at(size_t(l.cell_w) * l.cell_h);
+    for (int y = 0; y < l.cell_h; ++y)
+      for (int x = 0; x < l.cell_w; ++x) clear_at[size_t(y) * l.cell_w + x] = pixels_between({{x, y}}, outline);
     for (const char *set : {"piece/fragments/out/", "piece/fragments/in/"}) {
       KeyedImage f[4];
       for (int e = 0; e < 4; ++e) f[e] = picture(numbered(d + set, e + 1));
@@ -781,7 +777,9 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
           at.push_back({xs + x, ys + y});
         }
       std::string text = piece_text(piece);
-      int clear = pixels_between(at, outline_near);
+      int clear = 1 << 20;
+      for (const Point &q : at)
+        clear = std::min(clear, q.x >= 0 && q.y >= 0 && q.x < l.cell_w && q.y < l.cell_h ? clear_at[size_t(q.y) * l.cell_w + q.x] : -1);
       EXPECT_GE(clear, needed) << "piece " << j << " " << text;
       bool hidden = false;
       for (const Point &q : at) hidden |= notch_rects.count(q) > 0;
