@@ -746,11 +746,16 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
     add(body, 0, 0, false);
     for (int x = -1; x <= l.cell_w; ++x) outline.insert({x, -1}), outline.insert({x, l.cell_h});
     for (int y = -1; y <= l.cell_h; ++y) outline.insert({-1, y}), outline.insert({l.cell_w, y});
-    // The clear pixels between each pixel of the body and the outline: ink
-    // only ever lies on the body.
+    // The clear pixels between each pixel of the body and the outline (ink
+    // only ever lies on the body). Only the outline's border can be nearest.
+    std::set<Point> border;
+    for (const Point &q : outline)
+      for (int n = 0; n < 9; ++n)
+        if (!outline.count({q.x + n % 3 - 1, q.y + n / 3 - 1})) border.insert(q);
     std::vector<int> clear_at(size_t(l.cell_w) * l.cell_h);
     for (int y = 0; y < l.cell_h; ++y)
-      for (int x = 0; x < l.cell_w; ++x) clear_at[size_t(y) * l.cell_w + x] = pixels_between({{x, y}}, outline);
+      for (int x = 0; x < l.cell_w; ++x)
+        clear_at[size_t(y) * l.cell_w + x] = outline.count({x, y}) ? -1 : pixels_between({{x, y}}, border);
     for (const char *set : {"piece/fragments/out/", "piece/fragments/in/"}) {
       KeyedImage f[4];
       for (int e = 0; e < 4; ++e) f[e] = picture(numbered(d + set, e + 1));
