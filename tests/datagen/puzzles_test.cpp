@@ -618,6 +618,7 @@ struct Point {
   int x, y;
 };
 bool operator<(const Point &a, const Point &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
 
 uint32_t rgb_of(uint32_t px) { return px & 0xFFFFFF; }
 int colour_distance(uint32_t a, uint32_t b) {
@@ -980,44 +981,112 @@ TEST_F(PuzzleMembers, FractionShapesAreLargeEnoughToCount) {
   }
 }
 
-// The clock pieces: the four numerals, each figure 10 pixels tall or more,
-// stand around the dial's blue rim, two pixels or more from anything inside
-// it, the hands' tips included, whatever the time.
-TEST_F(PuzzleMembers, ClockNumeralsAreTallAndClearOfTheHands) {
+// The clock pieces: a dial 48 pixels across; the four numerals, each figure
+// 10 pixels tall or more, whole over the hands, with no hand within two
+// pixels of them whatever the time; a long minute hand and a short hour hand.
+TEST_F(PuzzleMembers, ClockNumeralsReadWholeOverLongHands) {
   const PuzzleLayout &l = puzzle_layout(10);
   const std::string d = std::string("xpm/") + l.folder + "/";
   const uint32_t face = rgb_of(picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2]);
   const PuzzleContent c = puzzle_content(10);
-  for (int j = 0; j < l.piece_count; ++j) {
-    KeyedImage img = picture(numbered(d + "piece/symbols/", j + 1));
-    SCOPED_TRACE(time_text(c.pieces[size_t(j)].hour, c.pieces[size_t(j)].minute));
-    Box rim = {1 << 20, 1 << 20, -1, -1};
+  // Groups of touching pixels (diagonals included) well away from the dial's
+  // white: each figure, each dot, the rim's arcs and the two hands together.
+  auto groups_of = [](const KeyedImage &img) {
+    std::set<Point> strong;
     for (int y = 0; y < img.h; ++y)
       for (int x = 0; x < img.w; ++x) {
         uint32_t px = img.px[size_t(y) * img.w + x];
-        int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-        if ((px & 0xFF000000u) && b > r + 60 && b > g + 20)
-          rim = {std::min(rim.x0, x), std::min(rim.y0, y), std::max(rim.x1, x), std::max(rim.y1, y)};
+        if ((px & 0xFF000000u) && colour_distance(rgb_of(px), 0xFFFFFF) >= 200) strong.insert({x, y});
       }
-    ASSERT_GT(rim.x1, rim.x0) << "a dial with a blue rim";
-    const double cx = (rim.x0 + rim.x1 + 1) / 2.0, cy = (rim.y0 + rim.y1 + 1) / 2.0, radius = (rim.x1 - rim.x0 + 1) / 2.0;
-    std::vector<std::pair<Point, uint32_t>> numerals;
-    std::vector<Point> numeral_points;
-    std::set<Point> inside;
-    for (const auto &[at, rgb] : ink_of(img, face)) {
-      double from_centre = std::hypot(at.x + 0.5 - cx, at.y + 0.5 - cy);
-      if (from_centre > radius + 0.5) {
-        numerals.push_back({at, rgb});
-        numeral_points.push_back(at);
-      } else if (from_centre < radius - 2.5 && rgb != 0xFFFFFF) {
-        inside.insert(at);
+    std::vector<std::vector<Point>> groups;
+    while (!strong.empty()) {
+      std::vector<Point> group, todo = {*strong.begin()};
+      strong.erase(strong.begin());
+      while (!todo.empty()) {
+        Point p = todo.back();
+        todo.pop_back();
+        group.push_back(p);
+        for (int n = 0; n < 9; ++n) {
+          auto it = strong.find({p.x + n % 3 - 1, p.y + n / 3 - 1});
+          if (it == strong.end()) continue;
+          todo.push_back(*it);
+          strong.erase(it);
+        }
+      }
+      groups.push_back(group);
+    }
+    return groups;
+  };
+  // Each numeral with everything within two pixels of its ink: the same in
+  // every piece.
+  std::map<Point, uint32_t> numerals_seen;
+  double minute_reach = 1e9, hour_reach = 1e9;
+  int minutes_measured = 0, hours_measured = 0;
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    KeyedImage img = picture(numbered(d + "piece/symbols/", j + 1));
+    SCOPED_TRACE(time_text(piece.hour, piece.minute));
+    auto at = [&](Point q) { return rgb_of(img.px[size_t(q.y) * img.w + q.x]); };
+    Box dial = {1 << 20, 1 << 20, -1, -1};
+    for (const auto &[q, rgb] : ink_of(img, face))
+      dial = {std::min(dial.x0, q.x), std::min(dial.y0, q.y), std::max(dial.x1, q.x), std::max(dial.y1, q.y)};
+    ASSERT_GE(std::min(dial.x1 - dial.x0, dial.y1 - dial.y0) + 1, 48) << "dial size";
+    const double cx = (dial.x0 + dial.x1 + 1) / 2.0, cy = (dial.y0 + dial.y1 + 1) / 2.0, radius = (dial.x1 - dial.x0 + 1) / 2.0;
+    auto from_centre = [&](Point q) { return std::hypot(q.x + 0.5 - cx, q.y + 0.5 - cy); };
+    std::vector<Point> hands;
+    std::map<Point, uint32_t> around_numerals;
+    int figures = 0;
+    for (const std::vector<Point> &g : groups_of(img)) {
+      Box box = {1 << 20, 1 << 20, -1, -1};
+      double nearest = 1e9;
+      for (const Point &q : g) {
+        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+        nearest = std::min(nearest, from_centre(q));
+      }
+      bool hand_coloured = false;
+      for (const Point &q : g) {
+        uint32_t rgb = at(q);
+        int r = (rgb >> 16) & 0xFF, b = rgb & 0xFF;
+        hand_coloured |= r > b + 60 || (b > r + 40 && from_centre(q) < radius - 4);
+      }
+      if (hand_coloured) {
+        hands.insert(hands.end(), g.begin(), g.end());
+      } else if (box.y1 - box.y0 >= 4 && nearest < radius - 3) {
+        ++figures;
+        EXPECT_GE(box.y1 - box.y0 + 1, 10) << "figure height";
+        for (const Point &q : g)
+          for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+              Point n{q.x + dx, q.y + dy};
+              if (n.x >= 0 && n.y >= 0 && n.x < img.w && n.y < img.h) around_numerals[n] = at(n);
+            }
       }
     }
-    std::vector<Mark> figures = marks_of(numerals, face);
-    ASSERT_EQ(figures.size(), 5u) << "1, 2, 3, 6 and 9";
-    for (const Mark &m : figures) EXPECT_GE(m.box.y1 - m.box.y0 + 1, 10) << "figure height";
-    EXPECT_GE(pixels_between(numeral_points, inside), 2);
+    EXPECT_EQ(figures, 5) << "1, 2, 3, 6 and 9, each apart from the hands";
+    if (j == 0) numerals_seen = around_numerals;
+    EXPECT_TRUE(around_numerals == numerals_seen) << "a hand within two pixels of a numeral";
+    // A hand's length where no numeral lies over its tip: 12 and 6 are as
+    // tall as a short hand, 3 and 9 narrow.
+    auto clear_of_numerals = [](double degrees, double from_12_and_6, double from_3_and_9) {
+      double off = std::fmod(degrees, 180.0);
+      return std::min(off, 180 - off) >= from_12_and_6 && std::fabs(off - 90) >= from_3_and_9;
+    };
+    HandAngles angles = clock_hands(piece.hour, piece.minute);
+    double minute = 0, hour = 0;
+    for (const Point &q : hands) {
+      uint32_t rgb = at(q);
+      int r = (rgb >> 16) & 0xFF, b = rgb & 0xFF;
+      if (r > b + 60) minute = std::max(minute, from_centre(q));
+      if (b > r + 40) hour = std::max(hour, from_centre(q));
+    }
+    if (clear_of_numerals(angles.minute, 45, 25)) minute_reach = std::min(minute_reach, minute), ++minutes_measured;
+    if (clear_of_numerals(angles.hour, 30, 20)) hour_reach = std::min(hour_reach, hour), ++hours_measured;
   }
+  ASSERT_GE(std::min(minutes_measured, hours_measured), 10);
+  // At least as long as the hands of the face before the numerals grew.
+  EXPECT_GE(minute_reach, 18.0);
+  EXPECT_GE(hour_reach, 10.5);
+  EXPECT_GE(minute_reach, 1.4 * hour_reach) << "the minute hand clearly the longer";
 }
 
 TEST_F(PuzzleMembers, CardProblemsFitInsideTheCard) {

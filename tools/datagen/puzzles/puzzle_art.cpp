@@ -406,42 +406,29 @@ void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
   }
 }
 
-// A clock face with the quarter hours numbered around it, as large as the
-// numerals leave room for in the box [left, right) x [top, bottom), its
-// centre as near `centre_x` as fits. The numerals stand outside the dial, so
-// no hand ever runs into one. A short wide hour hand and a long thin minute
-// hand in clearly different colours; the hour hand lies on top with a white
-// edge, so where the two hands cross both stay visible.
-void draw_clock(cairo_t *cr, int hour, int minute, int left, int top, int right, int bottom, double centre_x) {
-  const double px = CLOCK_NUMERAL_PX;
-  const int GAP = 1;  // between a numeral and the dial's rim
-  auto w = [px](const char *text) { return int(std::ceil(number_extents(text, px).width)); };
-  auto h = [px](const char *text) { return int(std::ceil(number_extents(text, px).height)); };
-  const int dial_top = top + h("12") + GAP, d = bottom - top - h("12") - h("6") - 2 * GAP;
-  const double r = d / 2.0, cy = dial_top + r;
-  const int side = std::max(w("3"), w("9"));
-  // The dial's left edge on a whole pixel, so that its rim is drawn alike all round.
-  const int dial_left = int(std::lround(std::clamp(centre_x, left + r + GAP + side, right - r - GAP - side) - r));
-  const double cx = dial_left + r;
-  number_at(cr, "12", px, int(std::floor(cx - w("12") / 2.0)), top, colours::text);
-  number_at(cr, "6", px, int(std::floor(cx - w("6") / 2.0)), dial_top + d + GAP, colours::text);
-  number_at(cr, "9", px, dial_left - GAP - w("9"), int(std::floor(cy - h("9") / 2.0)), colours::text);
-  number_at(cr, "3", px, dial_left + d + GAP, int(std::floor(cy - h("3") / 2.0)), colours::text);
-
+// A clock face `d` pixels across with its top-left corner at (x, y): a short
+// wide hour hand and a long thin minute hand in clearly different colours,
+// the hour hand on top with a white edge, so where the two hands cross both
+// stay visible. The quarter-hour numerals lie over the hands, each in a white
+// halo, so they always read whole; a hand passing under one loses only the
+// part the numeral covers.
+void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
+  const double r = d / 2.0 - 0.5, cx = x + d / 2.0, cy = y + d / 2.0;
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   set_colour(cr, palette::blue);
   cairo_fill(cr);
-  const double dial = r - 1.8;
+  const double dial = r - 2.2;
   cairo_arc(cr, cx, cy, dial, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  // A dot at every fifth minute, larger at the quarter hours.
   for (int k = 0; k < 12; ++k) {
-    double a = k * M_PI / 6, at = dial - 1.6;
-    cairo_arc(cr, cx + std::sin(a) * at, cy - std::cos(a) * at, k % 3 == 0 ? 1.1 : 0.8, 0, 2 * M_PI);
+    if (k % 3 == 0) continue;
+    double a = k * M_PI / 6;
+    cairo_arc(cr, cx + std::sin(a) * (dial - 2.2), cy - std::cos(a) * (dial - 2.2), 0.9, 0, 2 * M_PI);
     set_colour(cr, colours::text);
     cairo_fill(cr);
   }
+
   HandAngles hands = clock_hands(hour, minute);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   auto hand = [&](double degrees, double length, double width, Rgb colour) {
@@ -452,12 +439,40 @@ void draw_clock(cairo_t *cr, int hour, int minute, int left, int top, int right,
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
-  hand(hands.minute, dial * 0.85, 1.8, colours::minute_hand);
-  hand(hands.hour, dial * 0.55, 5.2, palette::white);
-  hand(hands.hour, dial * 0.55, 3.2, colours::hour_hand);
-  cairo_arc(cr, cx, cy, 1.8, 0, 2 * M_PI);
+  hand(hands.minute, dial * 0.86, 1.8, colours::minute_hand);
+  hand(hands.hour, dial * 0.5, 5.6, palette::white);
+  hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
+  cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
   set_colour(cr, colours::hour_hand);
   cairo_fill(cr);
+
+  // Each numeral just inside the rim, its ink on whole pixels. The halo is
+  // the figures' outline stroked 3.5 pixels wide each way, which leaves two
+  // clean white pixels beyond the figures' blended edge.
+  cairo_save(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_clip(cr);
+  static const char *NUMERALS[4] = {"12", "3", "6", "9"};
+  const double px = CLOCK_NUMERAL_PX;
+  for (int k = 0; k < 4; ++k) {
+    cairo_text_extents_t e = number_extents(NUMERALS[k], px);
+    const double w = std::ceil(e.width), h = std::ceil(e.height);
+    // From the dial's centre to the numeral's centre: the numeral set into
+    // the rim, which leaves the hands more of the dial.
+    const double at = r - 0.5 - (k % 2 == 0 ? h : w) / 2;
+    const double a = k * M_PI / 2;
+    const int left = int(std::lround(cx + std::sin(a) * at - w / 2)), top = int(std::lround(cy - std::cos(a) * at - h / 2));
+    number_font(cr, px);
+    cairo_move_to(cr, left - e.x_bearing, top - e.y_bearing);
+    cairo_text_path(cr, NUMERALS[k]);
+    set_colour(cr, palette::white);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 7);
+    cairo_stroke_preserve(cr);
+    set_colour(cr, colours::text);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
 }
 
 // A rounded button face in one of three states: 0 normal, 1 hover, 2 pressed.
@@ -897,12 +912,12 @@ Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figu
       return pic;
     }
     case PieceKind::clock: {
-      // The game puts this picture 3 pixels below the piece's top edge.
-      const int below = 3;
+      // The game puts this picture 3 pixels below the piece's top edge and
+      // centres it across: the dial as large as the glyph area allows there.
+      const int below = 3, across = std::min(area.right - area.left, area.bottom - below);
       Picture pic = make(l.cell_w, l.cell_h - below, edges);
-      cairo_t *cr = pic.canvas->cr();
-      cairo_translate(cr, 0, -below);
-      draw_clock(cr, piece.hour, piece.minute, area.left, below, area.right, area.bottom, l.cell_w / 2.0);
+      const int x = std::clamp(l.cell_w / 2 - across / 2, area.left, area.right - across);
+      draw_clock(pic.canvas->cr(), piece.hour, piece.minute, x, 0, across);
       return pic;
     }
   }
