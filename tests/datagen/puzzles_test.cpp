@@ -982,111 +982,137 @@ TEST_F(PuzzleMembers, FractionShapesAreLargeEnoughToCount) {
 }
 
 // The clock pieces: a dial 48 pixels across; the four numerals, each figure
-// 10 pixels tall or more, whole over the hands, with no hand within two
-// pixels of them whatever the time; a long minute hand and a short hour hand.
-TEST_F(PuzzleMembers, ClockNumeralsReadWholeOverLongHands) {
+// 10 pixels tall or more, with no part of the hour hand within two pixels of
+// them whatever the time; the minute hand drawn whole over them at every
+// time, a pixel clear of the strokes it crosses, and clearly the longer hand.
+TEST_F(PuzzleMembers, ClockNumeralsReadWholeAndTheMinuteHandShowsItsLength) {
   const PuzzleLayout &l = puzzle_layout(10);
   const std::string d = std::string("xpm/") + l.folder + "/";
   const uint32_t face = rgb_of(picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2]);
   const PuzzleContent c = puzzle_content(10);
-  // Groups of touching pixels (diagonals included) well away from the dial's
-  // white: each figure, each dot, the rim's arcs and the two hands together.
-  auto groups_of = [](const KeyedImage &img) {
-    std::set<Point> strong;
-    for (int y = 0; y < img.h; ++y)
-      for (int x = 0; x < img.w; ++x) {
-        uint32_t px = img.px[size_t(y) * img.w + x];
-        if ((px & 0xFF000000u) && colour_distance(rgb_of(px), 0xFFFFFF) >= 200) strong.insert({x, y});
-      }
+  // Groups of touching pixels (diagonals included).
+  auto groups_of = [](std::set<Point> pixels) {
     std::vector<std::vector<Point>> groups;
-    while (!strong.empty()) {
-      std::vector<Point> group, todo = {*strong.begin()};
-      strong.erase(strong.begin());
+    while (!pixels.empty()) {
+      std::vector<Point> group, todo = {*pixels.begin()};
+      pixels.erase(pixels.begin());
       while (!todo.empty()) {
         Point p = todo.back();
         todo.pop_back();
         group.push_back(p);
         for (int n = 0; n < 9; ++n) {
-          auto it = strong.find({p.x + n % 3 - 1, p.y + n / 3 - 1});
-          if (it == strong.end()) continue;
+          auto it = pixels.find({p.x + n % 3 - 1, p.y + n / 3 - 1});
+          if (it == pixels.end()) continue;
           todo.push_back(*it);
-          strong.erase(it);
+          pixels.erase(it);
         }
       }
       groups.push_back(group);
     }
     return groups;
   };
-  // Each numeral with everything within two pixels of its ink: the same in
-  // every piece.
-  std::map<Point, uint32_t> numerals_seen;
-  double minute_reach = 1e9, hour_reach = 1e9;
-  int minutes_measured = 0, hours_measured = 0;
-  for (int j = 0; j < l.piece_count; ++j) {
-    const Piece &piece = c.pieces[size_t(j)];
+  auto near = [](const std::set<Point> &set, Point q, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (set.count({q.x + dx, q.y + dy})) return true;
+    return false;
+  };
+  // Whether a hand points well away from every numeral.
+  auto clear_of_numerals = [](double degrees, double from_12_and_6, double from_3_and_9) {
+    double off = std::fmod(degrees, 180.0);
+    return std::min(off, 180 - off) >= from_12_and_6 && std::fabs(off - 90) >= from_3_and_9;
+  };
+  struct Face {
+    std::set<Point> minute, hour, numerals;
+    std::set<Point> rest;  // everything else well away from white: lettering, dots, rim
+    std::vector<int> heights;  // of each numeral's figures
+    double minute_reach = 0, hour_reach = 0;
+  };
+  auto face_of = [&](int j) {
+    Face f;
     KeyedImage img = picture(numbered(d + "piece/symbols/", j + 1));
-    SCOPED_TRACE(time_text(piece.hour, piece.minute));
-    auto at = [&](Point q) { return rgb_of(img.px[size_t(q.y) * img.w + q.x]); };
     Box dial = {1 << 20, 1 << 20, -1, -1};
     for (const auto &[q, rgb] : ink_of(img, face))
       dial = {std::min(dial.x0, q.x), std::min(dial.y0, q.y), std::max(dial.x1, q.x), std::max(dial.y1, q.y)};
-    ASSERT_GE(std::min(dial.x1 - dial.x0, dial.y1 - dial.y0) + 1, 48) << "dial size";
+    EXPECT_GE(std::min(dial.x1 - dial.x0, dial.y1 - dial.y0) + 1, 48) << "dial size";
     const double cx = (dial.x0 + dial.x1 + 1) / 2.0, cy = (dial.y0 + dial.y1 + 1) / 2.0, radius = (dial.x1 - dial.x0 + 1) / 2.0;
     auto from_centre = [&](Point q) { return std::hypot(q.x + 0.5 - cx, q.y + 0.5 - cy); };
-    std::vector<Point> hands;
-    std::map<Point, uint32_t> around_numerals;
-    int figures = 0;
-    for (const std::vector<Point> &g : groups_of(img)) {
+    // Each pixel well away from the dial's white: the red minute hand, the
+    // navy hour hand (the blue rim aside), or lettering, dots and rim.
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        uint32_t px = img.px[size_t(y) * img.w + x];
+        if (!(px & 0xFF000000u)) continue;
+        int r = (px >> 16) & 0xFF, b = px & 0xFF;
+        bool strong = colour_distance(rgb_of(px), 0xFFFFFF) >= 200;
+        if (r > b + 60) {
+          f.minute.insert({x, y});
+        } else if (strong && b > r + 40 && from_centre({x, y}) < radius - 4) {
+          f.hour.insert({x, y});
+        } else if (strong) {
+          f.rest.insert({x, y});
+        }
+      }
+    // The numerals: tall groups inside the rim; the dots are small.
+    for (const std::vector<Point> &g : groups_of(f.rest)) {
       Box box = {1 << 20, 1 << 20, -1, -1};
       double nearest = 1e9;
       for (const Point &q : g) {
         box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
         nearest = std::min(nearest, from_centre(q));
       }
-      bool hand_coloured = false;
-      for (const Point &q : g) {
-        uint32_t rgb = at(q);
-        int r = (rgb >> 16) & 0xFF, b = rgb & 0xFF;
-        hand_coloured |= r > b + 60 || (b > r + 40 && from_centre(q) < radius - 4);
-      }
-      if (hand_coloured) {
-        hands.insert(hands.end(), g.begin(), g.end());
-      } else if (box.y1 - box.y0 >= 4 && nearest < radius - 3) {
-        ++figures;
-        EXPECT_GE(box.y1 - box.y0 + 1, 10) << "figure height";
-        for (const Point &q : g)
-          for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-              Point n{q.x + dx, q.y + dy};
-              if (n.x >= 0 && n.y >= 0 && n.x < img.w && n.y < img.h) around_numerals[n] = at(n);
-            }
-      }
+      if (box.y1 - box.y0 < 4 || nearest >= radius - 3) continue;
+      f.numerals.insert(g.begin(), g.end());
+      f.heights.push_back(box.y1 - box.y0 + 1);
     }
-    EXPECT_EQ(figures, 5) << "1, 2, 3, 6 and 9, each apart from the hands";
-    if (j == 0) numerals_seen = around_numerals;
-    EXPECT_TRUE(around_numerals == numerals_seen) << "a hand within two pixels of a numeral";
-    // A hand's length where no numeral lies over its tip: 12 and 6 are as
-    // tall as a short hand, 3 and 9 narrow.
-    auto clear_of_numerals = [](double degrees, double from_12_and_6, double from_3_and_9) {
-      double off = std::fmod(degrees, 180.0);
-      return std::min(off, 180 - off) >= from_12_and_6 && std::fabs(off - 90) >= from_3_and_9;
-    };
+    for (const Point &q : f.minute) f.minute_reach = std::max(f.minute_reach, from_centre(q));
+    for (const Point &q : f.hour) f.hour_reach = std::max(f.hour_reach, from_centre(q));
+    return f;
+  };
+
+  // The numerals whole where the minute hand points well away from them:
+  // 1, 2, 3, 6 and 9, the same on every such face.
+  std::set<Point> numerals;
+  double hour_reach = 1e9;
+  int clear_faces = 0;
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
     HandAngles angles = clock_hands(piece.hour, piece.minute);
-    double minute = 0, hour = 0;
-    for (const Point &q : hands) {
-      uint32_t rgb = at(q);
-      int r = (rgb >> 16) & 0xFF, b = rgb & 0xFF;
-      if (r > b + 60) minute = std::max(minute, from_centre(q));
-      if (b > r + 40) hour = std::max(hour, from_centre(q));
-    }
-    if (clear_of_numerals(angles.minute, 45, 25)) minute_reach = std::min(minute_reach, minute), ++minutes_measured;
-    if (clear_of_numerals(angles.hour, 30, 20)) hour_reach = std::min(hour_reach, hour), ++hours_measured;
+    if (!clear_of_numerals(angles.minute, 45, 25)) continue;
+    SCOPED_TRACE(time_text(piece.hour, piece.minute));
+    Face f = face_of(j);
+    ++clear_faces;
+    EXPECT_EQ(f.heights.size(), 5u);
+    for (int h : f.heights) EXPECT_GE(h, 10) << "figure height";
+    if (numerals.empty()) numerals = f.numerals;
+    EXPECT_TRUE(f.numerals == numerals) << "the numerals differ between faces";
+    if (clear_of_numerals(angles.hour, 30, 20)) hour_reach = std::min(hour_reach, f.hour_reach);
   }
-  ASSERT_GE(std::min(minutes_measured, hours_measured), 10);
-  // At least as long as the hands of the face before the numerals grew.
-  EXPECT_GE(minute_reach, 18.0);
-  EXPECT_GE(hour_reach, 10.5);
-  EXPECT_GE(minute_reach, 1.4 * hour_reach) << "the minute hand clearly the longer";
+  ASSERT_GE(clear_faces, 10);
+  EXPECT_GE(hour_reach, 10.5) << "the hour hand as long as on the larger face before";
+
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    SCOPED_TRACE(time_text(piece.hour, piece.minute));
+    Face f = face_of(j);
+    EXPECT_GE(f.minute_reach, 18.0) << "the minute hand at full length";
+    EXPECT_GE(f.minute_reach, 1.4 * f.hour_reach) << "the minute hand clearly the longer";
+    for (const Point &q : f.hour) EXPECT_FALSE(near(numerals, q, 2)) << "the hour hand within two pixels of a numeral";
+    // The minute hand's white edge: no red pixel side by side with a stroke.
+    for (const Point &q : f.minute) {
+      for (Point n : {Point{q.x - 1, q.y}, Point{q.x + 1, q.y}, Point{q.x, q.y - 1}, Point{q.x, q.y + 1}}) {
+        EXPECT_FALSE(numerals.count(n) && f.rest.count(n)) << "the minute hand touches a numeral";
+      }
+    }
+    // Where the minute hand crosses a numeral, the numeral loses only the
+    // strokes next to it.
+    for (const Point &q : f.numerals) EXPECT_TRUE(numerals.count(q)) << "ink beside the numerals";
+    for (const Point &q : numerals) {
+      if (!f.rest.count(q)) {
+        EXPECT_TRUE(near(f.minute, q, 2)) << "numeral ink lost away from the minute hand";
+      }
+    }
+  }
 }
 
 TEST_F(PuzzleMembers, CardProblemsFitInsideTheCard) {

@@ -407,11 +407,12 @@ void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
 }
 
 // A clock face `d` pixels across with its top-left corner at (x, y): a short
-// wide hour hand and a long thin minute hand in clearly different colours,
-// the hour hand on top with a white edge, so where the two hands cross both
-// stay visible. The quarter-hour numerals lie over the hands, each in a white
-// halo, so they always read whole; a hand passing under one loses only the
-// part the numeral covers.
+// wide hour hand and a long thin minute hand in clearly different colours.
+// The hour hand lies over the minute hand with a white edge, so where the
+// two hands cross both stay visible. The quarter-hour numerals lie over the
+// hour hand, each in a white halo, so they always read whole; the minute
+// hand crosses them on top, edged in white, so it always shows its whole
+// length and the strokes it crosses stay apart from it.
 void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
   const double r = d / 2.0 - 0.5, cx = x + d / 2.0, cy = y + d / 2.0;
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
@@ -439,7 +440,8 @@ void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
-  hand(hands.minute, dial * 0.86, 1.8, colours::minute_hand);
+  const double minute_length = dial * 0.86, minute_width = 1.8;
+  hand(hands.minute, minute_length, minute_width, colours::minute_hand);
   hand(hands.hour, dial * 0.5, 5.6, palette::white);
   hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
   cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
@@ -452,6 +454,7 @@ void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
   cairo_save(cr);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   cairo_clip(cr);
+  cairo_push_group(cr);
   static const char *NUMERALS[4] = {"12", "3", "6", "9"};
   const double px = CLOCK_NUMERAL_PX;
   for (int k = 0; k < 4; ++k) {
@@ -472,6 +475,16 @@ void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
     set_colour(cr, colours::text);
     cairo_fill(cr);
   }
+  // The minute hand again over the numerals and their halos, and only
+  // there, with a one-pixel white edge against the figures' strokes;
+  // elsewhere the hour hand stays on top of it. Drawn into the numerals'
+  // own layer, so the halos' blended rims leave no pale seam across it.
+  cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+  hand(hands.minute, minute_length, minute_width + 2, palette::white);
+  hand(hands.minute, minute_length, minute_width, colours::minute_hand);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
   cairo_restore(cr);
 }
 
