@@ -209,11 +209,11 @@ TEST(PuzzleContent, FractionAnswersSpreadAndShapesStayCountable) {
         EXPECT_LE(piece.parts, 8) << "slices";
         break;
       case Shape::bar:
-        EXPECT_LE(piece.parts, 5) << "stripes";
+        EXPECT_LE(piece.parts, 4) << "stripes";
         break;
       case Shape::grid:
-        EXPECT_LE(piece.grid_rows, 4);
-        EXPECT_LE(piece.parts / piece.grid_rows, 6);
+        EXPECT_LE(piece.grid_rows, 5);
+        EXPECT_LE(piece.parts / piece.grid_rows, 4);
         break;
     }
   }
@@ -540,13 +540,17 @@ TEST_F(PuzzleMembers, PictureSizesFitTheBoardTheyAreDrawnOn) {
         EXPECT_EQ(f.w, sizes[s].w[e]) << sets[s] << e;
         EXPECT_EQ(f.h, sizes[s].h[e]) << sets[s] << e;
       }
-    // A piece's picture, where the game puts it, keeps clear of both notches
-    // (which are drawn over it) at every knob offset.
+    // What a piece's picture shows, where the game puts it, keeps clear of
+    // both notches (which are drawn over it) at every knob offset.
     FragmentSizes f = piece_fragment_sizes(l);
     for (int j = 1; j <= l.piece_count; ++j) {
       KeyedImage s = picture(numbered(d + "piece/symbols/", j));
       int xs = l.cell_w / 2 - s.w / 2, ys = p == 10 ? 3 : l.cell_h / 2 - s.h / 2;
-      Box sym = box(xs, ys, s.w, s.h);
+      Box sym = {1 << 20, 1 << 20, -1, -1};
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+          if (s.px[size_t(y) * s.w + x] & 0xFF000000u)
+            sym = {std::min(sym.x0, xs + x), std::min(sym.y0, ys + y), std::max(sym.x1, xs + x), std::max(sym.y1, ys + y)};
       EXPECT_GE(sym.x0, 1);
       EXPECT_GE(sym.y0, 1);
       EXPECT_LT(sym.y1, l.cell_h - f.h[2]) << "symbol " << j << " reaches the bottom notch";
@@ -602,6 +606,227 @@ TEST_F(PuzzleMembers, LabelsStayClearOfTheGridAndItsKnobs) {
       check(lp.first_row_label + j, lp.row_x, cy, "row");
       if (lp.second_row_x) check(CONSUMER_RIGHT_ORDER[j], lp.second_row_x, cy, "right");
       if (lp.right_x) check(lp.first_row_label + j, lp.right_x, cy, "right");
+    }
+  }
+}
+
+// ---- Glyphs keep clear of knobs, notches and coin edges ---------------------
+
+namespace {
+
+struct Point {
+  int x, y;
+};
+bool operator<(const Point &a, const Point &b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
+
+uint32_t rgb_of(uint32_t px) { return px & 0xFFFFFF; }
+int colour_distance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {16, 8, 0}) d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+  return d;
+}
+
+// The whole pixels that lie between the two sets where they come closest,
+// counted along a row, a column or a diagonal: 0 when they touch.
+int pixels_between(const std::vector<Point> &a, const std::set<Point> &b) {
+  int best = 1 << 20;
+  for (const Point &p : a)
+    for (const Point &q : b) best = std::min(best, std::max(std::abs(p.x - q.x), std::abs(p.y - q.y)) - 1);
+  return best;
+}
+
+// The marks a picture's ink makes: groups of touching pixels (diagonals
+// included) that are at least half as far from the ground as the strongest
+// ink, each with its pixel count and bounding box. Each figure and sign of
+// our lettering is one mark; "÷" is three.
+struct Mark {
+  int pixels;
+  Box box;
+};
+std::vector<Mark> marks_of(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
+  int strongest = 0;
+  for (const auto &[at, rgb] : ink) strongest = std::max(strongest, colour_distance(rgb, ground));
+  std::set<Point> strong;
+  for (const auto &[at, rgb] : ink)
+    if (2 * colour_distance(rgb, ground) >= strongest) strong.insert(at);
+  std::vector<Mark> marks;
+  while (!strong.empty()) {
+    Point first = *strong.begin();
+    Mark mark{0, {first.x, first.y, first.x, first.y}};
+    std::vector<Point> todo = {first};
+    strong.erase(strong.begin());
+    while (!todo.empty()) {
+      Point p = todo.back();
+      todo.pop_back();
+      ++mark.pixels;
+      mark.box = {std::min(mark.box.x0, p.x), std::min(mark.box.y0, p.y), std::max(mark.box.x1, p.x), std::max(mark.box.y1, p.y)};
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          auto it = strong.find({p.x + dx, p.y + dy});
+          if (it == strong.end()) continue;
+          todo.push_back(*it);
+          strong.erase(it);
+        }
+    }
+    marks.push_back(mark);
+  }
+  return marks;
+}
+int separate_marks(const std::vector<std::pair<Point, uint32_t>> &ink, uint32_t ground) {
+  return int(marks_of(ink, ground).size());
+}
+
+// A picture's ink over the ground colour it is drawn for.
+std::vector<std::pair<Point, uint32_t>> ink_of(const KeyedImage &img, uint32_t ground) {
+  std::vector<std::pair<Point, uint32_t>> ink;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      uint32_t px = img.px[size_t(y) * img.w + x];
+      if ((px & 0xFF000000u) && rgb_of(px) != ground) ink.push_back({{x, y}, rgb_of(px)});
+    }
+  return ink;
+}
+
+// Characters of a UTF-8 text, "÷" counting as its three marks.
+int expected_marks(const std::string &text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    n += text.compare(i, 2, "\xC3\xB7") == 0 ? 3 : 1;
+  }
+  return n;
+}
+
+// What a piece's picture shows as text.
+std::string piece_text(const Piece &piece) {
+  switch (piece.kind) {
+    case PieceKind::number:
+      return std::to_string(piece.value) + piece.text;
+    case PieceKind::division:
+      return std::to_string(piece.value) + "\xC3\xB7" + std::to_string(piece.divisor);
+    case PieceKind::money:
+      return money_text(piece.value);
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+// Every glyph on every piece, where the game puts it, against everything of
+// the piece that is not its plain face: the body's edge lines and the outline
+// and hole of each knob and notch at every offset the game may give them.
+TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
+  for (int p = 0; p < PUZZLE_COUNT; ++p) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const PuzzleContent c = puzzle_content(p);
+    // Lettering and the clocks with their numerals keep two pixels; a
+    // fraction's shape, which is no lettering and needs every pixel of its
+    // piece, one.
+    const PieceKind kind = c.pieces.front().kind;
+    const int needed = kind == PieceKind::shape ? 1 : 2;
+    SCOPED_TRACE(l.name);
+    const std::string d = std::string("xpm/") + l.folder + "/";
+    KeyedImage body = picture(d + "piece/base.xpm");
+    const uint32_t face = body.px[size_t(body.h / 2) * body.w + body.w / 2];
+    std::set<Point> outline, notch_rects;
+    // The body's light first row and column barely differ from its face and
+    // do not count as an outline; the world beyond the body and a notch's
+    // hole do.
+    auto add = [&](const KeyedImage &img, int x0, int y0, bool notch) {
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+          if (notch) notch_rects.insert({x0 + x, y0 + y});
+          uint32_t px = img.px[size_t(y) * img.w + x];
+          bool opaque = px & 0xFF000000u;
+          if ((notch && !opaque) || (opaque && colour_distance(rgb_of(px), rgb_of(face)) > 48))
+            outline.insert({x0 + x, y0 + y});
+        }
+    };
+    add(body, 0, 0, false);
+    for (int x = -1; x <= l.cell_w; ++x) outline.insert({x, -1}), outline.insert({x, l.cell_h});
+    for (int y = -1; y <= l.cell_h; ++y) outline.insert({-1, y}), outline.insert({l.cell_w, y});
+    // The clear pixels between each pixel of the body and the outline (ink
+    // only ever lies on the body). Only the outline's border can be nearest.
+    std::set<Point> border;
+    for (const Point &q : outline)
+      for (int n = 0; n < 9; ++n)
+        if (!outline.count({q.x + n % 3 - 1, q.y + n / 3 - 1})) border.insert(q);
+    std::vector<int> clear_at(size_t(l.cell_w) * l.cell_h);
+    for (int y = 0; y < l.cell_h; ++y)
+      for (int x = 0; x < l.cell_w; ++x)
+        clear_at[size_t(y) * l.cell_w + x] = outline.count({x, y}) ? -1 : pixels_between({{x, y}}, border);
+    for (const char *set : {"piece/fragments/out/", "piece/fragments/in/"}) {
+      KeyedImage f[4];
+      for (int e = 0; e < 4; ++e) f[e] = picture(numbered(d + set, e + 1));
+      for (int off = 10; off <= 30; ++off) {
+        add(f[0], off - 1, 1 - f[0].h, false);
+        add(f[2], off - 1, l.cell_h - f[2].h, true);
+      }
+      for (int off = 10; off <= 20; ++off) {
+        add(f[3], -f[3].w, off, false);
+        add(f[1], l.cell_w - f[1].w, off - 1, true);
+      }
+    }
+    for (int j = 0; j < l.piece_count; ++j) {
+      const Piece &piece = c.pieces[size_t(j)];
+      KeyedImage s = picture(numbered(d + "piece/symbols/", j + 1));
+      int xs = l.cell_w / 2 - s.w / 2, ys = kind == PieceKind::clock ? 3 : l.cell_h / 2 - s.h / 2;
+      std::vector<std::pair<Point, uint32_t>> ink;
+      std::vector<Point> at;
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+          uint32_t px = s.px[size_t(y) * s.w + x];
+          if (!(px & 0xFF000000u) || px == face) continue;
+          ink.push_back({{xs + x, ys + y}, rgb_of(px)});
+          at.push_back({xs + x, ys + y});
+        }
+      std::string text = piece_text(piece);
+      int clear = 1 << 20;
+      for (const Point &q : at)
+        clear = std::min(clear, q.x >= 0 && q.y >= 0 && q.x < l.cell_w && q.y < l.cell_h ? clear_at[size_t(q.y) * l.cell_w + q.x] : -1);
+      EXPECT_GE(clear, needed) << "piece " << j << " " << text;
+      bool hidden = false;
+      for (const Point &q : at) hidden |= notch_rects.count(q) > 0;
+      EXPECT_FALSE(hidden) << text << ": ink where a notch is drawn over the piece";
+      if (!text.empty())
+        EXPECT_EQ(separate_marks(ink, rgb_of(face)), expected_marks(text)) << text << ": figures run together";
+    }
+  }
+}
+
+// The value on every coin: clear of the coin's edge by 2 pixels, and the cent
+// sign apart from the figures.
+TEST_F(PuzzleMembers, CoinFiguresKeepTwoPixelsFromTheEdgeAndApart) {
+  for (int p : {6, 9}) {
+    const PuzzleLayout &l = puzzle_layout(p);
+    const PuzzleContent c = puzzle_content(p);
+    SCOPED_TRACE(l.name);
+    for (int i = 0; i < l.label_count; ++i) {
+      const Label &label = c.labels[size_t(i)];
+      KeyedImage img = picture(numbered(std::string("xpm/") + l.folder + "/board/symbols/", i + 1));
+      ASSERT_EQ(img.w, img.h);
+      const double centre = img.w / 2.0, face = coin_face_radius(label.value, img.w);
+      auto distance = [&](int x, int y) { return std::hypot(x + 0.5 - centre, y + 0.5 - centre); };
+      // The metal is the face's commonest colour; anything else well inside
+      // the face (clear of the edge's own blending) is ink.
+      std::map<uint32_t, int> count;
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+          if (distance(x, y) < face - 1) ++count[rgb_of(img.px[size_t(y) * img.w + x])];
+      uint32_t metal = std::max_element(count.begin(), count.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+      std::vector<std::pair<Point, uint32_t>> ink;
+      double clear = 1e9;
+      for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+          uint32_t rgb = rgb_of(img.px[size_t(y) * img.w + x]);
+          if (distance(x, y) >= face - 1 || rgb == metal) continue;
+          ink.push_back({{x, y}, rgb});
+          clear = std::min(clear, face - distance(x, y) - 0.5);
+        }
+      EXPECT_GE(clear, 2.0) << label.text;
+      EXPECT_EQ(separate_marks(ink, metal), expected_marks(label.text)) << label.text << ": figures run together";
     }
   }
 }
@@ -671,7 +896,7 @@ TEST(PuzzleLettering, SocketOutlinesStandOutFromEveryRow) {
 }
 
 TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
-  const int READ = int(READ_PX);
+  const int READ = int(READ_PX), DIVISION_FIGURES = 12;
   for (int p = 0; p < PUZZLE_COUNT; ++p) {
     const PuzzleLayout &l = puzzle_layout(p);
     const PuzzleContent c = puzzle_content(p);
@@ -683,25 +908,37 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
       ASSERT_EQ(lines.size(), 1u) << "label " << i;
       EXPECT_GE(lines[0], READ) << "label " << c.labels[size_t(i)].text;
     }
+    const uint32_t face = picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2];
     for (int j = 0; j < l.piece_count; ++j) {
       const Piece &piece = c.pieces[size_t(j)];
-      std::vector<int> lines = line_heights(picture(numbered(d + "piece/symbols/", j + 1)), opaque);
+      KeyedImage symbol = picture(numbered(d + "piece/symbols/", j + 1));
+      std::vector<int> lines = line_heights(symbol, opaque);
       SCOPED_TRACE("piece " + std::to_string(j));
       if (piece.kind == PieceKind::number && !piece.text.empty()) {
         ASSERT_EQ(lines.size(), 2u) << "the answer over the problem it answers";
         EXPECT_GE(lines[0], READ - 1);
-        EXPECT_GE(lines[1], int(PROBLEM_PX)) << piece.text;
+        // The widest problem of the 6 - 10 table, 10x10, fits across at 8 pixels.
+        EXPECT_GE(lines[1], p == 3 ? 8 : int(PROBLEM_PX)) << piece.text;
       } else if (piece.kind == PieceKind::number) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_GE(lines[0], READ);
       } else if (piece.kind == PieceKind::division) {
+        // Two lines and the gap between them fill the 25 rows the knobs and
+        // notches leave these small pieces; one line ("100÷10") would be far smaller.
         ASSERT_EQ(lines.size(), 2u) << "dividend and divisor on lines of their own";
-        EXPECT_GE(lines[0], int(DIVISION_PX));
-        EXPECT_GE(lines[1], int(DIVISION_PX));
+        EXPECT_GE(lines[0], DIVISION_FIGURES);
+        EXPECT_GE(lines[1], DIVISION_FIGURES);
+        // The division sign's dots: the two smallest marks, each 3 x 3 or more.
+        std::vector<Mark> marks = marks_of(ink_of(symbol, rgb_of(face)), rgb_of(face));
+        std::sort(marks.begin(), marks.end(), [](const Mark &a, const Mark &b) { return a.pixels < b.pixels; });
+        ASSERT_GE(marks.size(), 3u);
+        for (int dot : {0, 1}) {
+          EXPECT_GE(marks[size_t(dot)].box.x1 - marks[size_t(dot)].box.x0 + 1, 3) << "dot across";
+          EXPECT_GE(marks[size_t(dot)].box.y1 - marks[size_t(dot)].box.y0 + 1, 3) << "dot down";
+        }
       } else if (piece.kind == PieceKind::money) {
         ASSERT_EQ(lines.size(), 1u);
-        // The widest price of the money board leaves one pixel less.
-        EXPECT_GE(lines[0], p == 9 ? READ - 1 : READ) << money_text(piece.value);
+        EXPECT_GE(lines[0], READ) << money_text(piece.value);
       }
     }
     for (int j = 0; j < l.cell_count; ++j) {
@@ -716,6 +953,163 @@ TEST_F(PuzzleMembers, NumbersStandAtReadingHeight) {
         std::vector<int> lines = line_heights(img, display_green);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_GE(lines[0], READ) << time_text(cell.hour, cell.minute);
+      }
+    }
+  }
+}
+
+// Fraction shapes large enough to count at a glance: pies 40 pixels across,
+// bars and grids with every part 10 pixels wide or more.
+TEST_F(PuzzleMembers, FractionShapesAreLargeEnoughToCount) {
+  const PuzzleLayout &l = puzzle_layout(7);
+  const PuzzleContent c = puzzle_content(7);
+  const std::string d = std::string("xpm/") + l.folder + "/";
+  const uint32_t face = picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2];
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    Box ink = {1 << 20, 1 << 20, -1, -1};
+    for (const auto &[at, rgb] : ink_of(picture(numbered(d + "piece/symbols/", j + 1)), rgb_of(face)))
+      ink = {std::min(ink.x0, at.x), std::min(ink.y0, at.y), std::max(ink.x1, at.x), std::max(ink.y1, at.y)};
+    int w = ink.x1 - ink.x0 + 1, h = ink.y1 - ink.y0 + 1;
+    SCOPED_TRACE("piece " + std::to_string(j));
+    if (piece.shape == Shape::pie) {
+      EXPECT_GE(std::min(w, h), 40);
+    } else {
+      int columns = piece.shape == Shape::bar ? piece.parts : piece.parts / piece.grid_rows;
+      EXPECT_GE((w - 1) / columns, 10) << columns << " parts across " << w << " pixels";
+    }
+  }
+}
+
+// The clock pieces: a dial 48 pixels across; the four numerals, each figure
+// 10 pixels tall or more, with no part of the hour hand within two pixels of
+// them whatever the time; the minute hand drawn whole over them at every
+// time, a pixel clear of the strokes it crosses, and clearly the longer hand.
+TEST_F(PuzzleMembers, ClockNumeralsReadWholeAndTheMinuteHandShowsItsLength) {
+  const PuzzleLayout &l = puzzle_layout(10);
+  const std::string d = std::string("xpm/") + l.folder + "/";
+  const uint32_t face = rgb_of(picture(d + "piece/base.xpm").px[size_t(l.cell_h / 2) * l.cell_w + l.cell_w / 2]);
+  const PuzzleContent c = puzzle_content(10);
+  // Groups of touching pixels (diagonals included).
+  auto groups_of = [](std::set<Point> pixels) {
+    std::vector<std::vector<Point>> groups;
+    while (!pixels.empty()) {
+      std::vector<Point> group, todo = {*pixels.begin()};
+      pixels.erase(pixels.begin());
+      while (!todo.empty()) {
+        Point p = todo.back();
+        todo.pop_back();
+        group.push_back(p);
+        for (int n = 0; n < 9; ++n) {
+          auto it = pixels.find({p.x + n % 3 - 1, p.y + n / 3 - 1});
+          if (it == pixels.end()) continue;
+          todo.push_back(*it);
+          pixels.erase(it);
+        }
+      }
+      groups.push_back(group);
+    }
+    return groups;
+  };
+  auto near = [](const std::set<Point> &set, Point q, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (set.count({q.x + dx, q.y + dy})) return true;
+    return false;
+  };
+  // Whether a hand points well away from every numeral.
+  auto clear_of_numerals = [](double degrees, double from_12_and_6, double from_3_and_9) {
+    double off = std::fmod(degrees, 180.0);
+    return std::min(off, 180 - off) >= from_12_and_6 && std::fabs(off - 90) >= from_3_and_9;
+  };
+  struct Face {
+    std::set<Point> minute, hour, numerals;
+    std::set<Point> rest;  // everything else well away from white: lettering, dots, rim
+    std::vector<int> heights;  // of each numeral's figures
+    double minute_reach = 0, hour_reach = 0;
+  };
+  auto face_of = [&](int j) {
+    Face f;
+    KeyedImage img = picture(numbered(d + "piece/symbols/", j + 1));
+    Box dial = {1 << 20, 1 << 20, -1, -1};
+    for (const auto &[q, rgb] : ink_of(img, face))
+      dial = {std::min(dial.x0, q.x), std::min(dial.y0, q.y), std::max(dial.x1, q.x), std::max(dial.y1, q.y)};
+    EXPECT_GE(std::min(dial.x1 - dial.x0, dial.y1 - dial.y0) + 1, 48) << "dial size";
+    const double cx = (dial.x0 + dial.x1 + 1) / 2.0, cy = (dial.y0 + dial.y1 + 1) / 2.0, radius = (dial.x1 - dial.x0 + 1) / 2.0;
+    auto from_centre = [&](Point q) { return std::hypot(q.x + 0.5 - cx, q.y + 0.5 - cy); };
+    // Each pixel well away from the dial's white: the red minute hand, the
+    // navy hour hand (the blue rim aside), or lettering, dots and rim.
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        uint32_t px = img.px[size_t(y) * img.w + x];
+        if (!(px & 0xFF000000u)) continue;
+        int r = (px >> 16) & 0xFF, b = px & 0xFF;
+        bool strong = colour_distance(rgb_of(px), 0xFFFFFF) >= 200;
+        if (r > b + 60) {
+          f.minute.insert({x, y});
+        } else if (strong && b > r + 40 && from_centre({x, y}) < radius - 4) {
+          f.hour.insert({x, y});
+        } else if (strong) {
+          f.rest.insert({x, y});
+        }
+      }
+    // The numerals: tall groups inside the rim; the dots are small.
+    for (const std::vector<Point> &g : groups_of(f.rest)) {
+      Box box = {1 << 20, 1 << 20, -1, -1};
+      double nearest = 1e9;
+      for (const Point &q : g) {
+        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+        nearest = std::min(nearest, from_centre(q));
+      }
+      if (box.y1 - box.y0 < 4 || nearest >= radius - 3) continue;
+      f.numerals.insert(g.begin(), g.end());
+      f.heights.push_back(box.y1 - box.y0 + 1);
+    }
+    for (const Point &q : f.minute) f.minute_reach = std::max(f.minute_reach, from_centre(q));
+    for (const Point &q : f.hour) f.hour_reach = std::max(f.hour_reach, from_centre(q));
+    return f;
+  };
+
+  // The numerals whole where the minute hand points well away from them:
+  // 1, 2, 3, 6 and 9, the same on every such face.
+  std::set<Point> numerals;
+  double hour_reach = 1e9;
+  int clear_faces = 0;
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    HandAngles angles = clock_hands(piece.hour, piece.minute);
+    if (!clear_of_numerals(angles.minute, 45, 25)) continue;
+    SCOPED_TRACE(time_text(piece.hour, piece.minute));
+    Face f = face_of(j);
+    ++clear_faces;
+    EXPECT_EQ(f.heights.size(), 5u);
+    for (int h : f.heights) EXPECT_GE(h, 10) << "figure height";
+    if (numerals.empty()) numerals = f.numerals;
+    EXPECT_TRUE(f.numerals == numerals) << "the numerals differ between faces";
+    if (clear_of_numerals(angles.hour, 30, 20)) hour_reach = std::min(hour_reach, f.hour_reach);
+  }
+  ASSERT_GE(clear_faces, 10);
+  EXPECT_GE(hour_reach, 10.5) << "the hour hand as long as on the larger face before";
+
+  for (int j = 0; j < l.piece_count; ++j) {
+    const Piece &piece = c.pieces[size_t(j)];
+    SCOPED_TRACE(time_text(piece.hour, piece.minute));
+    Face f = face_of(j);
+    EXPECT_GE(f.minute_reach, 18.0) << "the minute hand at full length";
+    EXPECT_GE(f.minute_reach, 1.4 * f.hour_reach) << "the minute hand clearly the longer";
+    for (const Point &q : f.hour) EXPECT_FALSE(near(numerals, q, 2)) << "the hour hand within two pixels of a numeral";
+    // The minute hand's white edge: no red pixel side by side with a stroke.
+    for (const Point &q : f.minute) {
+      for (Point n : {Point{q.x - 1, q.y}, Point{q.x + 1, q.y}, Point{q.x, q.y - 1}, Point{q.x, q.y + 1}}) {
+        EXPECT_FALSE(numerals.count(n) && f.rest.count(n)) << "the minute hand touches a numeral";
+      }
+    }
+    // Where the minute hand crosses a numeral, the numeral loses only the
+    // strokes next to it.
+    for (const Point &q : f.numerals) EXPECT_TRUE(numerals.count(q)) << "ink beside the numerals";
+    for (const Point &q : numerals) {
+      if (!f.rest.count(q)) {
+        EXPECT_TRUE(near(f.minute, q, 2)) << "numeral ink lost away from the minute hand";
       }
     }
   }

@@ -90,25 +90,35 @@ void number_text(cairo_t *cr, const std::string &text, double figure_px, double 
   text_centred(cr, text, cx, cy);
 }
 
-// An amount in cents: the figures, then a smaller cent sign level with their
-// top, as on a price tag. Returns the ink width.
-constexpr double CENT_SCALE = 0.7;
-double cents_width(int cents, double figure_px) {
-  return number_extents(std::to_string(cents), figure_px).x_advance +
-         number_extents("\xC2\xA2", figure_px * CENT_SCALE).width;
+// Draws text with its ink box's top-left corner on the pixel corner (x, y),
+// so that the straight strokes of the figures fall on whole pixels.
+void number_at(cairo_t *cr, const std::string &text, double figure_px, int x, int y, Rgb c) {
+  cairo_text_extents_t ext = number_extents(text, figure_px);
+  number_font(cr, figure_px);
+  set_colour(cr, c);
+  cairo_move_to(cr, x - ext.x_bearing, y - ext.y_bearing);
+  cairo_show_text(cr, text.c_str());
 }
 
-void cents_text(cairo_t *cr, int cents, double figure_px, double cx, double cy, Rgb c) {
-  std::string figures = std::to_string(cents), cent = "\xC2\xA2";
-  cairo_text_extents_t f = number_extents(figures, figure_px), s = number_extents(cent, figure_px * CENT_SCALE);
-  double left = cx - cents_width(cents, figure_px) / 2, top = cy - f.height / 2;
-  set_colour(cr, c);
-  number_font(cr, figure_px);
-  cairo_move_to(cr, left - f.x_bearing, top - f.y_bearing);
-  cairo_show_text(cr, figures.c_str());
-  number_font(cr, figure_px * CENT_SCALE);
-  cairo_move_to(cr, left + f.x_advance - s.x_bearing, top - s.y_bearing);
-  cairo_show_text(cr, cent.c_str());
+// An amount in cents: the figures, then a smaller cent sign level with their
+// top, as on a price tag, a pixel or more apart from them.
+constexpr double CENT_SCALE = 0.7;
+struct CentsLayout {
+  cairo_text_extents_t figures, cent;
+  int width, height;  // of the ink
+};
+CentsLayout cents_layout(int cents, double figure_px) {
+  CentsLayout c{number_extents(std::to_string(cents), figure_px), number_extents("\xC2\xA2", figure_px * CENT_SCALE), 0, 0};
+  c.width = int(std::ceil(c.figures.width + 1 + c.cent.width));
+  c.height = int(std::ceil(std::max(c.figures.height, c.cent.height)));
+  return c;
+}
+
+// Draws an amount with its ink box's top-left corner at (x, y).
+void cents_at(cairo_t *cr, int cents, double figure_px, int x, int y, Rgb c) {
+  CentsLayout layout = cents_layout(cents, figure_px);
+  number_at(cr, std::to_string(cents), figure_px, x, y, c);
+  number_at(cr, "\xC2\xA2", figure_px * CENT_SCALE, x + int(std::ceil(layout.figures.width)) + 1, y, c);
 }
 
 // ---- Knobs -------------------------------------------------------------
@@ -396,30 +406,30 @@ void draw_shape(cairo_t *cr, const Piece &piece, int w, int h) {
   }
 }
 
-// A clock face with the quarter hours numbered, a short wide hour hand and a
-// long thin minute hand in clearly different colours. The hour hand lies on
-// top with a white edge, so where the two hands cross both stay visible.
-void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double r) {
+// A clock face `d` pixels across with its top-left corner at (x, y): a short
+// wide hour hand and a long thin minute hand in clearly different colours.
+// The hour hand lies over the minute hand with a white edge, so where the
+// two hands cross both stay visible. The quarter-hour numerals lie over the
+// hour hand, each in a white halo, so they always read whole; the minute
+// hand crosses them on top, edged in white, so it always shows its whole
+// length and the strokes it crosses stay apart from it.
+void draw_clock(cairo_t *cr, int hour, int minute, int x, int y, int d) {
+  const double r = d / 2.0 - 0.5, cx = x + d / 2.0, cy = y + d / 2.0;
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
   set_colour(cr, palette::blue);
   cairo_fill(cr);
-  double dial = r - 2.2;
+  const double dial = r - 2.2;
   cairo_arc(cr, cx, cy, dial, 0, 2 * M_PI);
   set_colour(cr, palette::white);
   cairo_fill(cr);
-  const double numeral_px = CLOCK_NUMERAL_PX;
-  static const char *NUMERALS[4] = {"12", "3", "6", "9"};
   for (int k = 0; k < 12; ++k) {
-    double a = k * M_PI / 6, s = std::sin(a), c = std::cos(a);
-    if (k % 3 == 0) {
-      double at = dial - 1 - numeral_px / 2 - (k % 6 == 0 ? 0 : 1);
-      number_text(cr, NUMERALS[k / 3], numeral_px, cx + s * at, cy - c * at, colours::text);
-    } else {
-      cairo_arc(cr, cx + s * (dial - 2.2), cy - c * (dial - 2.2), 0.9, 0, 2 * M_PI);
-      set_colour(cr, colours::text);
-      cairo_fill(cr);
-    }
+    if (k % 3 == 0) continue;
+    double a = k * M_PI / 6;
+    cairo_arc(cr, cx + std::sin(a) * (dial - 2.2), cy - std::cos(a) * (dial - 2.2), 0.9, 0, 2 * M_PI);
+    set_colour(cr, colours::text);
+    cairo_fill(cr);
   }
+
   HandAngles hands = clock_hands(hour, minute);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   auto hand = [&](double degrees, double length, double width, Rgb colour) {
@@ -430,12 +440,52 @@ void draw_clock(cairo_t *cr, int hour, int minute, double cx, double cy, double 
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
   };
-  hand(hands.minute, dial * 0.86, 1.8, colours::minute_hand);
+  const double minute_length = dial * 0.86, minute_width = 1.8;
+  hand(hands.minute, minute_length, minute_width, colours::minute_hand);
   hand(hands.hour, dial * 0.5, 5.6, palette::white);
   hand(hands.hour, dial * 0.5, 3.6, colours::hour_hand);
   cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
   set_colour(cr, colours::hour_hand);
   cairo_fill(cr);
+
+  // Each numeral just inside the rim, its ink on whole pixels. The halo is
+  // the figures' outline stroked 3.5 pixels wide each way, which leaves two
+  // clean white pixels beyond the figures' blended edge.
+  cairo_save(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_clip(cr);
+  cairo_push_group(cr);
+  static const char *NUMERALS[4] = {"12", "3", "6", "9"};
+  const double px = CLOCK_NUMERAL_PX;
+  for (int k = 0; k < 4; ++k) {
+    cairo_text_extents_t e = number_extents(NUMERALS[k], px);
+    const double w = std::ceil(e.width), h = std::ceil(e.height);
+    // From the dial's centre to the numeral's centre: the numeral set into
+    // the rim, which leaves the hands more of the dial.
+    const double at = r - 0.5 - (k % 2 == 0 ? h : w) / 2;
+    const double a = k * M_PI / 2;
+    const int left = int(std::lround(cx + std::sin(a) * at - w / 2)), top = int(std::lround(cy - std::cos(a) * at - h / 2));
+    number_font(cr, px);
+    cairo_move_to(cr, left - e.x_bearing, top - e.y_bearing);
+    cairo_text_path(cr, NUMERALS[k]);
+    set_colour(cr, palette::white);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 7);
+    cairo_stroke_preserve(cr);
+    set_colour(cr, colours::text);
+    cairo_fill(cr);
+  }
+  // The minute hand again over the numerals and their halos, and only
+  // there, with a one-pixel white edge against the figures' strokes;
+  // elsewhere the hour hand stays on top of it. Drawn into the numerals'
+  // own layer, so the halos' blended rims leave no pale seam across it.
+  cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+  hand(hands.minute, minute_length, minute_width + 2, palette::white);
+  hand(hands.minute, minute_length, minute_width, colours::minute_hand);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 // A rounded button face in one of three states: 0 normal, 1 hover, 2 pressed.
@@ -516,6 +566,16 @@ const CoinLook &coin_look(int cents) {
   throw std::logic_error("no such coin");
 }
 
+}  // namespace
+
+double coin_face_radius(int cents, int size) {
+  const CoinLook &look = coin_look(cents);
+  double r = (size - 2) / 2.0;
+  return look.edge == CoinEdge::thick ? r - 2.5 : look.edge == CoinEdge::reeded ? r - 2 : r - 1.2;
+}
+
+namespace {
+
 Picture draw_coin(int cents, int largest) {
   const CoinLook &look = coin_look(cents);
   int d = int(std::lround(largest * look.size));
@@ -526,7 +586,7 @@ Picture draw_coin(int cents, int largest) {
   cairo_arc(cr, c, c, r, 0, 2 * M_PI);
   set_colour(cr, rim);
   cairo_fill(cr);
-  double face_r = look.edge == CoinEdge::thick ? r - 2.5 : look.edge == CoinEdge::reeded ? r - 2 : r - 1.2;
+  double face_r = coin_face_radius(cents, d + 2);
   cairo_arc(cr, c, c, face_r, 0, 2 * M_PI);
   set_colour(cr, look.metal);
   cairo_fill(cr);
@@ -540,9 +600,47 @@ Picture draw_coin(int cents, int largest) {
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);
   }
-  // The value in figures with a small cent sign under them.
-  number_text(cr, std::to_string(cents), READ_PX, c, c - 3, colours::text);
-  number_text(cr, "\xC2\xA2", READ_PX * 0.55, c, c + 8.5, colours::text);
+  // The value as the pieces write it, or with the cent sign under the
+  // figures where that lets them be larger: as large as they fit with every
+  // corner of their ink two pixels inside the face.
+  auto inside = [&](double x, double y, double w, double h) {
+    for (double px : {x, x + w})
+      for (double py : {y, y + h})
+        if (std::hypot(px - c, py - c) > face_r - 2) return false;
+    return true;
+  };
+  const std::string figures = std::to_string(cents);
+  const double GAP = 2;
+  auto beside = [&](double px) {
+    CentsLayout v = cents_layout(cents, px);
+    return inside(std::floor(c - v.width / 2.0), std::floor(c - v.height / 2.0), v.width, v.height);
+  };
+  auto stacked_box = [&](double px, cairo_text_extents_t &f, cairo_text_extents_t &s, double &top) {
+    f = number_extents(figures, px);
+    s = number_extents("\xC2\xA2", px * CENT_SCALE);
+    top = std::floor(c - (f.height + GAP + s.height) / 2);
+  };
+  auto stacked = [&](double px) {
+    cairo_text_extents_t f, s;
+    double top;
+    stacked_box(px, f, s, top);
+    return inside(std::floor(c - f.width / 2), top, f.width, f.height) &&
+           inside(std::floor(c - s.width / 2), top + f.height + GAP, s.width, s.height);
+  };
+  double beside_px = READ_PX, stacked_px = READ_PX;
+  while (beside_px > 6 && !beside(beside_px)) beside_px -= 0.25;
+  while (stacked_px > 6 && !stacked(stacked_px)) stacked_px -= 0.25;
+  if (beside_px >= stacked_px) {
+    CentsLayout v = cents_layout(cents, beside_px);
+    cents_at(cr, cents, beside_px, int(std::floor(c - v.width / 2.0)), int(std::floor(c - v.height / 2.0)), colours::text);
+  } else {
+    cairo_text_extents_t f, s;
+    double top;
+    stacked_box(stacked_px, f, s, top);
+    number_at(cr, figures, stacked_px, int(std::floor(c - f.width / 2)), int(top), colours::text);
+    number_at(cr, "\xC2\xA2", stacked_px * CENT_SCALE, int(std::floor(c - s.width / 2)), int(top + f.height + GAP),
+              colours::text);
+  }
   return pic;
 }
 
@@ -554,23 +652,52 @@ Picture draw_number_label(const Label &label, double figure_px) {
   return pic;
 }
 
-// A symbol picture's size, by what it shows.
-struct Size {
-  int w, h;
+// Where lettering may go on a piece, as pixel edges: two clear pixels
+// inside the piece's top and left edges (the tabs' outlines stop there; the
+// body's light first row and column barely differ from its face), its dark
+// right and bottom edge lines, and the strips where the right and bottom
+// notches are drawn at any of their offsets (their holes reach the strips'
+// inner edges).
+struct Area {
+  int left, top, right, bottom;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
 };
-
-// The largest symbol picture that, placed the way the game places it
-// (centred across; centred down, or 3 pixels below the top edge), keeps
-// clear of the piece's edge line and of both notches, which are drawn over it.
-Size symbol_room(const PuzzleLayout &l, bool on_top) {
+Area glyph_area(const PuzzleLayout &l) {
   FragmentSizes f = piece_fragment_sizes(l);
-  Size room{l.cell_w, l.cell_h};
-  auto x0 = [&] { return l.cell_w / 2 - room.w / 2; };
-  auto y0 = [&] { return on_top ? 3 : l.cell_h / 2 - room.h / 2; };
-  while (x0() < 1 || x0() + room.w - 1 >= l.cell_w - f.w[1]) --room.w;
-  while (y0() < 1 || y0() + room.h - 1 >= l.cell_h - f.h[2]) --room.h;
-  return room;
+  return {2, 2, l.cell_w - f.w[1] - 2, l.cell_h - f.h[2] - 2};
 }
+
+// A division sign on whole pixels, DIVIDE_W x DIVIDE_H with its top-left
+// corner at (x, y): a bar two pixels thick between two round dots three
+// pixels across, larger than the font's own sign at these sizes.
+constexpr int DIVIDE_W = 9, DIVIDE_H = 10;
+void divide_sign(cairo_t *cr, int x, int y, Rgb c) {
+  set_colour(cr, c);
+  cairo_rectangle(cr, x, y + 4, DIVIDE_W, 2);
+  cairo_fill(cr);
+  for (int dot_y : {y, y + 7}) {
+    cairo_arc(cr, x + DIVIDE_W / 2.0, dot_y + 1.5, 1.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+}
+
+// Dividend and divisor, each line `figure_px` high: their ink sizes.
+struct DivisionLayout {
+  cairo_text_extents_t dividend, divisor;
+  int divisor_line_w, line_h;
+};
+DivisionLayout division_layout(const Piece &piece, double figure_px) {
+  DivisionLayout d{number_extents(std::to_string(piece.value), figure_px),
+                   number_extents(std::to_string(piece.divisor), figure_px), 0, 0};
+  d.divisor_line_w = DIVIDE_W + 2 + int(std::ceil(d.divisor.width));
+  d.line_h = int(std::ceil(std::max({d.dividend.height, d.divisor.height, double(DIVIDE_H)})));
+  return d;
+}
+// Between the dividend and the divisor's line: the two lines at 12 pixels
+// fill the small pieces' 25 rows; the sign and the second colour keep the
+// divisor's line apart.
+constexpr int LINE_GAP = 1;
 
 }  // namespace
 
@@ -676,86 +803,134 @@ Picture draw_piece_body(const PuzzleLayout &l) {
 }
 
 double piece_figures(const PuzzleLayout &l, const PuzzleContent &c) {
-  double width = symbol_room(l, false).w - 1;
-  double px = c.pieces.front().kind == PieceKind::division ? DIVISION_PX : READ_PX;
+  const Area area = glyph_area(l);
+  double px = READ_PX;
   for (const Piece &piece : c.pieces) {
-    auto too_wide = [&](double p) {
+    auto too_large = [&](double p) {
       switch (piece.kind) {
         case PieceKind::number:
-          return number_extents(std::to_string(piece.value), p).width > width;
-        case PieceKind::division:
-          return std::max(number_extents(std::to_string(piece.value), p).width,
-                          number_extents("\xC3\xB7" + std::to_string(piece.divisor), p).width) > width;
+          return number_extents(std::to_string(piece.value), p).width > area.width();
+        case PieceKind::division: {
+          DivisionLayout d = division_layout(piece, p);
+          return std::max(int(std::ceil(d.dividend.width)), d.divisor_line_w) > area.width() ||
+                 2 * d.line_h + LINE_GAP > area.height();
+        }
         case PieceKind::money:
-          return cents_width(piece.value, p) > width;
+          return cents_layout(piece.value, p).width > area.width();
         default:
           return false;
       }
     };
-    while (px > 6 && too_wide(px)) px -= 0.25;
+    while (px > 6 && too_large(px)) px -= 0.25;
   }
   return px;
 }
 
 namespace {
 
+// Lines of lettering stacked in the glyph area, each centred across, the
+// block centred down: the top-left corner of each line's ink.
+std::vector<std::pair<int, int>> stack_lines(const Area &area, const std::vector<std::pair<int, int>> &sizes, int gap) {
+  int total = -gap;
+  for (auto [w, h] : sizes) total += h + gap;
+  int y = area.top + (area.height() - total) / 2;
+  std::vector<std::pair<int, int>> corners;
+  for (auto [w, h] : sizes) {
+    corners.push_back({area.left + (area.width() - w) / 2, y});
+    y += h + gap;
+  }
+  return corners;
+}
+
+// The widest problem of the piece's puzzle: its factors are 1 to 5 or 6 to 10.
+std::string problem_width_text(const Piece &piece) {
+  bool six_to_ten = piece.text.rfind("10x", 0) == 0 || piece.text[0] >= '6';
+  return six_to_ten ? "10\xC3\x97" "10" : "5\xC3\x97" "10";
+}
+
+int ink_w(const cairo_text_extents_t &e) { return int(std::ceil(e.width)); }
+int ink_h(const cairo_text_extents_t &e) { return int(std::ceil(e.height)); }
+
 // A keypad puzzle's piece: the answer, and under it the problem it answers
 // ("5×3", the card's "x" set as a times sign), small and in the second
 // colour, so the child still knows which space it was typed for.
-Picture draw_answer_with_problem(const Piece &piece, double figure_px, Size room, EdgeRule edges) {
+void draw_answer_with_problem(cairo_t *cr, const Area &area, const Piece &piece, double figure_px) {
   std::string problem = piece.text;
   size_t times = problem.find('x');
   if (times != std::string::npos) problem.replace(times, 1, "\xC3\x97");
-  // The room of these small pieces takes both lines with the answer one
+  // The area of these small pieces takes both lines with the answer one
   // pixel under reading height.
-  const double gap = 2;
-  double answer_px = std::min(figure_px, room.h - PROBLEM_PX - gap);
-  double top = (room.h - answer_px - gap - PROBLEM_PX) / 2;
-  Picture pic = make(room.w, room.h, edges);
-  cairo_t *cr = pic.canvas->cr();
-  number_text(cr, std::to_string(piece.value), answer_px, room.w / 2.0, top + answer_px / 2, colours::text);
-  number_text(cr, problem, PROBLEM_PX, room.w / 2.0, top + answer_px + gap + PROBLEM_PX / 2, colours::divisor);
-  return pic;
+  // The problems share one size, at which the widest of them ("10×10") fits.
+  const int gap = 2;
+  const double problem_px = fit_figures({problem_width_text(piece)}, PROBLEM_PX, area.width());
+  const std::string answer = std::to_string(piece.value);
+  cairo_text_extents_t q = number_extents(problem, problem_px);
+  double answer_px = figure_px;
+  while (answer_px > 6 && ink_h(number_extents(answer, answer_px)) + gap + ink_h(q) > area.height()) answer_px -= 0.25;
+  cairo_text_extents_t a = number_extents(answer, answer_px);
+  auto at = stack_lines(area, {{ink_w(a), ink_h(a)}, {ink_w(q), ink_h(q)}}, gap);
+  number_at(cr, answer, answer_px, at[0].first, at[0].second, colours::text);
+  number_at(cr, problem, problem_px, at[1].first, at[1].second, colours::divisor);
 }
 
 }  // namespace
 
 Picture draw_piece_symbol(const PuzzleLayout &l, const Piece &piece, double figure_px) {
   EdgeRule edges = EdgeRule::over(colours::face);
-  Size room = symbol_room(l, piece.kind == PieceKind::clock);
-  int text_h = std::min(room.h, int(std::ceil(figure_px)) + 6);
+  // Lettering is drawn on a picture the size of the piece, which the game
+  // centres on it, so that it can use the whole glyph area.
+  const Area area = glyph_area(l);
   switch (piece.kind) {
     case PieceKind::number: {
-      if (!piece.text.empty()) return draw_answer_with_problem(piece, figure_px, room, edges);
-      Picture pic = make(room.w, text_h, edges);
-      number_text(pic.canvas->cr(), std::to_string(piece.value), figure_px, room.w / 2.0, text_h / 2.0, colours::text);
+      Picture pic = make(l.cell_w, l.cell_h, edges);
+      cairo_t *cr = pic.canvas->cr();
+      if (!piece.text.empty()) {
+        draw_answer_with_problem(cr, area, piece, figure_px);
+      } else {
+        const std::string text = std::to_string(piece.value);
+        cairo_text_extents_t e = number_extents(text, figure_px);
+        auto at = stack_lines(area, {{ink_w(e), ink_h(e)}}, 0);
+        number_at(cr, text, figure_px, at[0].first, at[0].second, colours::text);
+      }
       return pic;
     }
     case PieceKind::division: {
-      // The dividend over the divisor with its sign, two short lines apart
-      // so that the pair never reads as a fraction.
-      Picture pic = make(room.w, room.h, edges);
+      // The dividend over the divisor with its sign, a gap apart so that the
+      // pair never reads as a fraction.
+      Picture pic = make(l.cell_w, l.cell_h, edges);
       cairo_t *cr = pic.canvas->cr();
-      double gap = std::min(4.0, room.h - 2 * figure_px), top = (room.h - 2 * figure_px - gap) / 2;
-      number_text(cr, std::to_string(piece.value), figure_px, room.w / 2.0, top + figure_px / 2, colours::text);
-      number_text(cr, "\xC3\xB7" + std::to_string(piece.divisor), figure_px, room.w / 2.0,
-                  top + figure_px * 1.5 + gap, colours::divisor);
+      DivisionLayout d = division_layout(piece, figure_px);
+      auto at = stack_lines(area, {{ink_w(d.dividend), d.line_h}, {d.divisor_line_w, d.line_h}}, LINE_GAP);
+      number_at(cr, std::to_string(piece.value), figure_px, at[0].first, at[0].second + d.line_h - ink_h(d.dividend),
+                colours::text);
+      divide_sign(cr, at[1].first, at[1].second + (d.line_h - DIVIDE_H) / 2, colours::divisor);
+      number_at(cr, std::to_string(piece.divisor), figure_px, at[1].first + DIVIDE_W + 2,
+                at[1].second + d.line_h - ink_h(d.divisor), colours::divisor);
       return pic;
     }
     case PieceKind::money: {
-      Picture pic = make(room.w, text_h, edges);
-      cents_text(pic.canvas->cr(), piece.value, figure_px, room.w / 2.0, text_h / 2.0, colours::money);
+      Picture pic = make(l.cell_w, l.cell_h, edges);
+      CentsLayout v = cents_layout(piece.value, figure_px);
+      auto at = stack_lines(area, {{v.width, v.height}}, 0);
+      cents_at(pic.canvas->cr(), piece.value, figure_px, at[0].first, at[0].second, colours::money);
       return pic;
     }
     case PieceKind::shape: {
-      Picture pic = make(room.w, room.h, edges);
-      draw_shape(pic.canvas->cr(), piece, room.w, room.h);
+      // As large as the piece allows: one pixel clear of the edges and of
+      // the notch strips, where lettering keeps two.
+      Picture pic = make(l.cell_w, l.cell_h, edges);
+      cairo_t *cr = pic.canvas->cr();
+      cairo_translate(cr, 1, 1);
+      draw_shape(cr, piece, area.right, area.bottom);
       return pic;
     }
     case PieceKind::clock: {
-      int d = std::min(room.w, room.h);
-      Picture pic = make(d, d, edges);
-      draw_clock(pic.canvas->cr(), piece.hour, piece.minute, d / 2.0, d / 2.0, d / 2.0 - 0.5);
+      // The game puts this picture 3 pixels below the piece's top edge and
+      // centres it across: the dial as large as the glyph area allows there.
+      const int below = 3, across = std::min(area.right - area.left, area.bottom - below);
+      Picture pic = make(l.cell_w, l.cell_h - below, edges);
+      const int x = std::clamp(l.cell_w / 2 - across / 2, area.left, area.right - across);
+      draw_clock(pic.canvas->cr(), piece.hour, piece.minute, x, 0, across);
       return pic;
     }
   }

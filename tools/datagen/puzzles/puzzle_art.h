@@ -50,10 +50,8 @@ struct TextOnGround {
 };
 std::vector<TextOnGround> text_colours();
 
-// Figure heights in pixels: numbers on pieces, labels and spaces, and the
-// largest a division problem's two lines may be on its small piece.
+// Figure heights in pixels: numbers on pieces, labels and spaces.
 constexpr double READ_PX = 13;
-constexpr double DIVISION_PX = 10;
 // The problem a keypad puzzle's grown piece keeps under its answer.
 constexpr double PROBLEM_PX = 10;
 constexpr double CLOCK_NUMERAL_PX = 10;  // the quarter-hour numerals on a clock face
@@ -71,6 +69,9 @@ Picture draw_board(const PuzzleLayout &l, const PuzzleContent &c);
 // place (the row labels, the column labels) share one text size.
 std::vector<Picture> draw_labels(const PuzzleLayout &l, const PuzzleContent &c);
 Picture draw_cell(const PuzzleLayout &l, const Cell &cell);
+// The plain face inside a coin's edge: its radius in a coin picture `size`
+// pixels across, around the picture's middle.
+double coin_face_radius(int cents, int size);
 Picture draw_piece_body(const PuzzleLayout &l);
 // The figure height every number on a puzzle's pieces shares: the reading
 // size, or less where the widest of them would not fit its piece.

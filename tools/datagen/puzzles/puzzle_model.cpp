@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -71,16 +72,21 @@ const FractionShare FRACTION_SHARES[] = {
     {7, 8, 1}};
 
 // How a shape may be cut and stay countable at piece size: a pie into at
-// most 8 slices, a bar into at most 5 stripes, a grid into at most 12 cells
-// of at most 6 columns and 4 rows.
-constexpr int MAX_PIE_PARTS = 8, MAX_BAR_PARTS = 5, MAX_GRID_PARTS = 12;
+// most 8 slices, a bar into at most 4 stripes, a grid into at most 12 cells
+// of at most 4 columns and 5 rows (on the fraction pieces' 45 x 40 pixels,
+// every stripe and cell is 10 pixels wide or more).
+constexpr int MAX_PIE_PARTS = 8, MAX_BAR_PARTS = 4, MAX_GRID_PARTS = 12;
+constexpr int MAX_GRID_COLUMNS = 4, MAX_GRID_ROWS = 5;
 
 // The rows of a grid of `parts` cells, both sides at least 2 and as square as
 // possible; 0 when there is no such grid.
 int grid_rows_for(int parts) {
   int best = 0;
-  for (int r = 2; r * r <= parts; ++r)
-    if (parts % r == 0 && parts / r <= 6 && r <= 4) best = r;
+  for (int r = 2; r <= MAX_GRID_ROWS; ++r) {
+    int columns = parts / r;
+    if (parts % r != 0 || columns < 2 || columns > MAX_GRID_COLUMNS) continue;
+    if (best == 0 || std::abs(r - columns) < std::abs(best - parts / best)) best = r;
+  }
   return best;
 }
 
