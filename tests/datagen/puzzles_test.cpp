@@ -790,8 +790,9 @@ TEST_F(PuzzleMembers, PieceLetteringKeepsTwoPixelsFromKnobsNotchesAndEdges) {
       bool hidden = false;
       for (const Point &q : at) hidden |= notch_rects.count(q) > 0;
       EXPECT_FALSE(hidden) << text << ": ink where a notch is drawn over the piece";
-      if (!text.empty())
+      if (!text.empty()) {
         EXPECT_EQ(separate_marks(ink, rgb_of(face)), expected_marks(text)) << text << ": figures run together";
+      }
     }
   }
 }
@@ -1225,7 +1226,9 @@ TEST(PuzzleStudyTexts, EveryPuzzleHasAShortTextTheFontCanDraw) {
     ASSERT_TRUE(stored.count("txt/" + name)) << name;
     std::string text = stored["txt/" + name];
     SCOPED_TRACE(name);
-    if (p == 4 || p == 5) EXPECT_NE(text.find('\xF7'), std::string::npos) << "a division written with its sign";
+    if (p == 4 || p == 5) {
+      EXPECT_NE(text.find('\xF7'), std::string::npos) << "a division written with its sign";
+    }
     ASSERT_GT(text.size(), 100u);
     std::map<char, int> widths;
     for (char ch : text) {
