@@ -308,12 +308,13 @@ bool button_up(const XServer &x, int button) {
 }
 
 bool wait_until(const std::function<bool()> &condition, int timeout_ms) {
-  // Measured on the clock: a condition that takes a screenshot takes far
-  // longer than the 20 ms pause.
+  // Measured on the clock, since a condition may take its own time. The
+  // pause keeps a condition that reads the whole screen from costing more
+  // than the game it watches (end-to-end tests run several at a time).
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
-    sleep_ms(20);
+    sleep_ms(WAIT_POLL_MS);
   }
   return condition();
 }

@@ -417,6 +417,10 @@ class WholeGamePlayer {
     unseen_ = -1;
   }
 
+  // The line of the corner under "Placed" that shows "n / total" (the clock's
+  // line above it changes every second).
+  static constexpr e2e::Area COUNT_LINE = {6, 72, 150, 26};
+
   // Whether the piece just let go over its candidate's cell stayed there
   // (the count of placed pieces in the corner went up since the look
   // before) or was sent back (the empty cell shows again).
@@ -427,7 +431,7 @@ class WholeGamePlayer {
     e2e::wait_until(
         [&] {
           e2e::Screenshot shot = look(run_);
-          in = e2e::changed_pixels(before, shot, 8, 26, 150, 18) > 0;
+          in = e2e::changed_pixels(before, shot, COUNT_LINE.left, COUNT_LINE.top, COUNT_LINE.w, COUNT_LINE.h) > 0;
           return in || e2e::match_share(shot, art_.cell_picture(column, row), cell.x, cell.y, 12) > 0.8;
         },
         3000);

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstddef>
+
 namespace {
 
 // Where a channel lies in a pixel value, and how far to shift it up to 8 bits.
@@ -44,13 +46,25 @@ bool x_root_pixels(const std::string &display, int *width, int *height, std::vec
     *height = image->height;
     rgb->resize(static_cast<size_t>(image->width) * image->height * 3);
     unsigned char *out = rgb->data();
-    for (int y = 0; y < image->height; ++y)
+    // Pixels are read straight from the image's rows where they are 16 or
+    // 32 bits, least significant byte first (XGetPixel costs a call per
+    // pixel, and tests look often).
+    const int bytes = image->byte_order == LSBFirst && (image->bits_per_pixel == 32 || image->bits_per_pixel == 16)
+                          ? image->bits_per_pixel / 8
+                          : 0;
+    for (int y = 0; y < image->height; ++y) {
+      const auto *row = reinterpret_cast<const unsigned char *>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
       for (int x = 0; x < image->width; ++x) {
-        unsigned long pixel = XGetPixel(image, x, y);
+        unsigned long pixel = 0;
+        if (bytes == 0)
+          pixel = XGetPixel(image, x, y);
+        else
+          for (int i = bytes - 1; i >= 0; --i) pixel = pixel << 8 | row[bytes * x + i];
         *out++ = red.of(pixel);
         *out++ = green.of(pixel);
         *out++ = blue.of(pixel);
       }
+    }
     XDestroyImage(image);
   }
   XCloseDisplay(connection);
