@@ -407,19 +407,27 @@ class WholeGamePlayer {
     return still(run_, g_.deck_x - 20, g_.deck_y - 20, card_.width + 80, card_.height + 60);
   }
 
-  // The piece last let go without a look: placed unless it does not show in its cell.
+  // The piece last let go without a look: placed unless it does not show in
+  // its cell. A piece placed a moment ago may still glow, so a piece that
+  // does not show is looked for again once a glow would be over.
   void check_unseen(const e2e::Screenshot &shot) {
     if (unseen_ < 0) return;
     Point at = art_.placed(unseen_, false), offset = art_.symbol_offset(unseen_);
-    if (e2e::match_share(shot, art_.symbol(unseen_), at.x + offset.x, at.y + offset.y, 16) < 0.8 &&
-        !(g_.kind & KIND_VANISH))
-      placed_[size_t(unseen_)] = false;
+    auto shows = [&](const e2e::Screenshot &s) {
+      return e2e::match_share(s, art_.symbol(unseen_), at.x + offset.x, at.y + offset.y, 16) >= 0.8;
+    };
+    if (!(g_.kind & KIND_VANISH) && !shows(shot)) {
+      e2e::sleep_ms(GLOW_OVER_MS);
+      if (!shows(look(run_))) placed_[size_t(unseen_)] = false;
+    }
     unseen_ = -1;
   }
 
   // The line of the corner under "Placed" that shows "n / total" (the clock's
   // line above it changes every second).
   static constexpr e2e::Area COUNT_LINE = {6, 72, 150, 26};
+  // A placed piece glows for at most 300 ms.
+  static constexpr int GLOW_OVER_MS = 400;
 
   // Whether the piece just let go over its candidate's cell stayed there
   // (the count of placed pieces in the corner went up since the look
