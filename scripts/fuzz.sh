@@ -29,16 +29,16 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$dir" --target "${fuzzers[@]}"
 [ $build_only -eq 1 ] && exit 0
 
-status=0
-for name in "${fuzzers[@]}"; do
-  corpus=$dir/corpus/$name
-  crashes=$dir/crashes/$name
+# Runs one target from its corpus and seeds for the given time.
+fuzz_one() {
+  local name=$1
+  local corpus=$dir/corpus/$name crashes=$dir/crashes/$name
   mkdir -p "$corpus" "$crashes"
-  seeds=()
+  local seeds=()
   [ -d "$root/tests/fuzz/seeds/$name" ] && seeds=("$root/tests/fuzz/seeds/$name")
   # libFuzzer reports every new input it finds; its whole output is kept in
   # build-fuzz/logs/ and shown only for a crash.
-  log=$dir/logs/$name.log
+  local log=$dir/logs/$name.log
   mkdir -p "$dir/logs"
   if "$dir/tests/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
@@ -46,7 +46,23 @@ for name in "${fuzzers[@]}"; do
   else
     tail -n 200 "$log" >&2
     echo "!! $name found a crash; inputs in $crashes, its output in $log" >&2
-    status=1
+    return 1
   fi
+}
+
+# One target per processor at a time.
+status=0
+running=0
+for name in "${fuzzers[@]}"; do
+  if [ $running -ge "$(nproc)" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$name" &
+  running=$((running + 1))
+done
+while [ $running -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

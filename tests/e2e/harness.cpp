@@ -121,6 +121,7 @@ bool XServer::start_window_manager() {
 }
 
 XServer::~XServer() {
+  x_forget_display(display_);
   if (window_manager_ > 0) {
     ::kill(window_manager_, SIGKILL);
     waitpid(window_manager_, nullptr, 0);

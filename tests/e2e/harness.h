@@ -109,7 +109,7 @@ bool button_up(const XServer &x, int button = 1);
 // Polls the condition every WAIT_POLL_MS until it holds (true) or the time
 // is up (false, after one last look). For waiting on what a program writes or
 // shows, such as a tick count in a state file or a screen.
-constexpr int WAIT_POLL_MS = 50;
+constexpr int WAIT_POLL_MS = 100;
 bool wait_until(const std::function<bool()> &condition, int timeout_ms = 5000);
 
 // The whole X screen. at() reads a pixel; near() compares with a tolerance,

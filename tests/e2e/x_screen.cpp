@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstddef>
+#include <map>
 
 namespace {
 
@@ -30,9 +31,31 @@ struct Channel {
 
 }  // namespace
 
+namespace {
+
+// One connection per display, kept between looks: opening one costs more
+// than reading the screen.
+std::map<std::string, Display *> &connections() {
+  static std::map<std::string, Display *> open;
+  return open;
+}
+
+}  // namespace
+
+void x_forget_display(const std::string &display) {
+  auto it = connections().find(display);
+  if (it == connections().end()) return;
+  XCloseDisplay(it->second);
+  connections().erase(it);
+}
+
 bool x_root_pixels(const std::string &display, int *width, int *height, std::vector<unsigned char> *rgb) {
-  Display *connection = XOpenDisplay(display.c_str());
-  if (!connection) return false;
+  Display *&connection = connections()[display];
+  if (!connection) connection = XOpenDisplay(display.c_str());
+  if (!connection) {
+    connections().erase(display);
+    return false;
+  }
   Window root = DefaultRootWindow(connection);
   XWindowAttributes attributes;
   XImage *image = nullptr;
@@ -67,6 +90,5 @@ bool x_root_pixels(const std::string &display, int *width, int *height, std::vec
     }
     XDestroyImage(image);
   }
-  XCloseDisplay(connection);
   return ok;
 }
