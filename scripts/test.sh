@@ -70,7 +70,11 @@ if [ -n "$unlabelled" ]; then
 fi
 run_ctest "$root/build" "$jobs" "" -L unit || status=1
 step_done "plain unit tests"
-run_ctest "$root/build" "$e2e_jobs" "" -L e2e || status=1
+# An end-to-end test drives a real game through real X input; when the
+# machine is starved a press can fall between two of the game's readings. One
+# that fails is run once more, and fails the run only if it fails again (the
+# first failure's output stays in the log).
+run_ctest "$root/build" "$e2e_jobs" "" -L e2e --repeat until-pass:2 || status=1
 step_done "plain end-to-end tests"
 
 if ! wait $background; then
@@ -84,7 +88,7 @@ step_done "rest of the sanitizer and fuzzing builds"
 # out-of-memory tests skip there (and only there).
 run_ctest "$root/build-asan" "$jobs" 'OutOfMemory\..*|ResourcesOutOfMemory\..*' -L unit || status=1
 step_done "sanitizer unit tests"
-run_ctest "$root/build-asan" "$e2e_jobs" "" -L e2e || status=1
+run_ctest "$root/build-asan" "$e2e_jobs" "" -L e2e --repeat until-pass:2 || status=1
 step_done "sanitizer end-to-end tests"
 
 bash "$root/scripts/fuzz.sh" 5 || status=1

@@ -408,26 +408,25 @@ class WholeGamePlayer {
   }
 
   // The piece last let go without a look: placed unless it does not show in
-  // its cell. A piece placed a moment ago may still glow, so a piece that
-  // does not show is looked for again once a glow would be over.
+  // its cell. A piece placed a moment ago may still glow, or a deck piece
+  // still darken in, so one that does not show yet is given time to.
   void check_unseen(const e2e::Screenshot &shot) {
     if (unseen_ < 0) return;
     Point at = art_.placed(unseen_, false), offset = art_.symbol_offset(unseen_);
     auto shows = [&](const e2e::Screenshot &s) {
       return e2e::match_share(s, art_.symbol(unseen_), at.x + offset.x, at.y + offset.y, 16) >= 0.8;
     };
-    if (!(g_.kind & KIND_VANISH) && !shows(shot)) {
-      e2e::sleep_ms(GLOW_OVER_MS);
-      if (!shows(look(run_))) placed_[size_t(unseen_)] = false;
-    }
+    if (!(g_.kind & KIND_VANISH) && !shows(shot) &&
+        !e2e::wait_until([&] { return shows(look(run_)); }, SHOWN_WITHIN_MS))
+      placed_[size_t(unseen_)] = false;
     unseen_ = -1;
   }
 
   // The line of the corner under "Placed" that shows "n / total" (the clock's
   // line above it changes every second).
   static constexpr e2e::Area COUNT_LINE = {6, 72, 150, 26};
-  // A placed piece glows for at most 300 ms.
-  static constexpr int GLOW_OVER_MS = 400;
+  // A placed piece glows for at most 300 ms; a pulled one darkens in for longer.
+  static constexpr int SHOWN_WITHIN_MS = 3000;
 
   // Whether the piece just let go over its candidate's cell stayed there
   // (the count of placed pieces in the corner went up since the look
