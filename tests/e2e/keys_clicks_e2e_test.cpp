@@ -23,6 +23,7 @@ using e2e::back_to_title;
 using e2e::dismiss_hints;
 using e2e::middle;
 using e2e::pieces_at;
+using e2e::read_card;
 using e2e::Point;
 
 constexpr e2e::Rgb RING = {255, 230, 0};
@@ -302,38 +303,6 @@ std::vector<std::string> walk(const PuzzleGeometry &g, int from, int to) {
   for (int r = from / g.columns; r < to / g.columns; ++r) keys.push_back("Down");
   for (int r = from / g.columns; r > to / g.columns; --r) keys.push_back("Up");
   return keys;
-}
-
-// The problem on a keypad puzzle's top card, read from the deck's symbol
-// pictures ("3x7" gives 3 and 7); false when it cannot be read.
-bool read_card(const e2e::ArchiveFile &archive, const e2e::Screenshot &shot, const PuzzleGeometry &g, int card_w,
-               int card_h, int *a, int *b) {
-  struct Hit {
-    Point at;
-    int symbol, size;
-  };
-  std::vector<Hit> hits;
-  for (int s = 0; s < g.deck_symbols; ++s) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/deck/symbols/%03d.xpm", g.folder, s + 1);
-    e2e::Picture symbol = archive.picture(name);
-    int size = int(std::count(symbol.opaque.begin(), symbol.opaque.end(), true));
-    for (Point p : e2e::find_picture(shot, symbol, g.deck_x, g.deck_y, card_w, card_h, 0.99))
-      hits.push_back({p, s, size});
-  }
-  // A digit whose strokes lie inside a larger one's is the larger one.
-  std::sort(hits.begin(), hits.end(), [](const Hit &l, const Hit &r) { return l.size > r.size; });
-  std::vector<Hit> kept;
-  for (const Hit &h : hits) {
-    bool covered = false;
-    for (const Hit &k : kept)
-      if (std::abs(k.at.x - h.at.x) < 6) covered = true;
-    if (!covered) kept.push_back(h);
-  }
-  std::sort(kept.begin(), kept.end(), [](const Hit &l, const Hit &r) { return l.at.x < r.at.x; });
-  std::string text;
-  for (const Hit &h : kept) text += h.symbol == 10 ? 'x' : char('0' + h.symbol);
-  return std::sscanf(text.c_str(), "%dx%d", a, b) == 2;
 }
 
 // Where the pieces lie at the start when they are not in a deck (top-left corners).

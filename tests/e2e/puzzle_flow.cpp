@@ -1,6 +1,7 @@
 // End-to-end helpers for the puzzle screens.
 #include "tests/e2e/puzzle_flow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,35 @@ std::vector<int> pieces_at(const PuzzleArt &art, const Screenshot &shot, Point p
     if (match_share(shot, art.symbol(j), p.x + offset.x, p.y + offset.y) > 0.97) found.push_back(j);
   }
   return found;
+}
+
+bool read_card(const ArchiveFile &archive, const Screenshot &shot, const PuzzleGeometry &g, int card_w, int card_h,
+               int *a, int *b) {
+  struct Hit {
+    Point at;
+    int symbol, size;
+  };
+  std::vector<Hit> hits;
+  for (int s = 0; s < g.deck_symbols; ++s) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/deck/symbols/%03d.xpm", g.folder, s + 1);
+    Picture symbol = archive.picture(name);
+    int size = int(std::count(symbol.opaque.begin(), symbol.opaque.end(), true));
+    for (Point p : find_picture(shot, symbol, g.deck_x, g.deck_y, card_w, card_h, 0.99)) hits.push_back({p, s, size});
+  }
+  // A digit whose strokes lie inside a larger one's is the larger one.
+  std::sort(hits.begin(), hits.end(), [](const Hit &l, const Hit &r) { return l.size > r.size; });
+  std::vector<Hit> kept;
+  for (const Hit &h : hits) {
+    bool covered = false;
+    for (const Hit &k : kept)
+      if (std::abs(k.at.x - h.at.x) < 6) covered = true;
+    if (!covered) kept.push_back(h);
+  }
+  std::sort(kept.begin(), kept.end(), [](const Hit &l, const Hit &r) { return l.at.x < r.at.x; });
+  std::string text;
+  for (const Hit &h : kept) text += h.symbol == 10 ? 'x' : char('0' + h.symbol);
+  return std::sscanf(text.c_str(), "%dx%d", a, b) == 2;
 }
 
 int changed_pixels(const Screenshot &a, const Screenshot &b, int left, int top, int w, int h, int tolerance) {

@@ -130,6 +130,11 @@ Point middle(const PuzzleArt &art, Point p);
 // The pieces whose picture shows at the piece position p.
 std::vector<int> pieces_at(const PuzzleArt &art, const Screenshot &shot, Point p);
 
+// The problem on a keypad puzzle's top card, read from the deck's symbol
+// pictures ("3x7" gives 3 and 7); false when it cannot be read.
+bool read_card(const ArchiveFile &archive, const Screenshot &shot, const PuzzleGeometry &g, int card_w, int card_h,
+               int *a, int *b);
+
 // Pixels within a rectangle that differ from the other screenshot.
 int changed_pixels(const Screenshot &a, const Screenshot &b, int left, int top, int w, int h, int tolerance = 24);
 
