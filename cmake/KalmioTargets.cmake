@@ -12,8 +12,9 @@ set(KALMIO_TEST_TIMEOUT_e2e 300)
 # The cases of a TOGETHER suite share a costly set-up (SetUpTestSuite): they
 # run as one CTest entry named after the suite, in one process, so the set-up
 # runs once. Each case of a LONG suite (its full name, with any instantiation
-# prefix) takes minutes: CTest starts them before the others, so that they
-# do not run on alone at the end. Both get three times their label's time limit.
+# prefix) takes minutes. CTest starts both kinds before the others, so that
+# they do not run on alone at the end, and gives them three times their
+# label's time limit.
 function(kalmio_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;TOGETHER;LONG" ${ARGN})
   if(NOT T_LABEL)
@@ -22,6 +23,8 @@ function(kalmio_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(${name} REUSE_FROM kalmio_test_pch)
+  target_compile_definitions(${name} PRIVATE _REENTRANT)  # as the precompiled header has it
   # The environment is given through the test launcher: gtest_discover_tests
   # splits a PROPERTIES value at every ';', so an ENVIRONMENT list there keeps
   # only its first variable.
@@ -39,7 +42,7 @@ function(kalmio_add_test name)
   foreach(suite ${T_TOGETHER})
     add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${suite} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${limit})
+    set_tests_properties(${suite} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${limit} COST 1000)
     list(APPEND together "${suite}.*")
   endforeach()
   set(long)

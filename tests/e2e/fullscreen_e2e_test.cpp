@@ -103,6 +103,17 @@ class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSiz
         },
         8000);
   }
+  // Clicks a splash button (at game pixels) until `done` holds: the panel's
+  // buttons come alive a tick or two after it shows, so on a starved machine
+  // a click can come too early and be lost.
+  template <typename Done>
+  bool press_splash_button(const e2e::XServer &x, const Placement &p, int gx, int gy, Done done) {
+    for (int tries = 0; tries < 5; ++tries) {
+      if (!e2e::click(x, p.x(gx), p.y(gy))) return false;
+      if (done()) return true;
+    }
+    return false;
+  }
   bool wait_for_title(const e2e::XServer &x, const Placement &p) {
     return e2e::wait_until(
         [&] {
@@ -161,8 +172,8 @@ TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown
     }
   EXPECT_GT(changed, 8) << "the cursor is drawn where the pointer is";
 
-  ASSERT_TRUE(e2e::click(x, p.x(SPLASH_CONTINUE_X), p.y(SPLASH_CONTINUE_Y)));
-  EXPECT_TRUE(wait_for_title(x, p)) << "Continue, clicked where it is shown, reaches the title";
+  EXPECT_TRUE(press_splash_button(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
+      << "Continue, clicked where it is shown, reaches the title";
   EXPECT_EQ(screen_mode(x), mode_before);
   // Quit asks first: Yes, then the closing splash's Quit once its panel shows.
   ASSERT_TRUE(e2e::click(x, p.x(TITLE_QUIT_X), p.y(TITLE_QUIT_Y)));
@@ -175,8 +186,8 @@ TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown
                p.size(400) * p.size(20) / 2;
       },
       5000);
-  ASSERT_TRUE(e2e::click(x, p.x(SPLASH_QUIT_X), p.y(SPLASH_QUIT_Y)));
-  EXPECT_EQ(game.wait_exit(5000), 0) << game.output();
+  press_splash_button(x, p, SPLASH_QUIT_X, SPLASH_QUIT_Y, [&] { return game.wait_exit(2000) != -1; });
+  EXPECT_EQ(game.wait_exit(0), 0) << game.output();
   EXPECT_EQ(screen_mode(x), mode_before);
 }
 
@@ -240,8 +251,9 @@ TEST_P(ScreenModes, TitleTextIsScaledSharp) {
     ASSERT_TRUE(game.wait_window()) << game.output();
     ASSERT_TRUE(wait_for_panel(x, p));
     // A click on a scaled button lands.
-    ASSERT_TRUE(e2e::click(x, p.x(SPLASH_CONTINUE_X), p.y(SPLASH_CONTINUE_Y)));
-    ASSERT_TRUE(wait_for_title(x, p)) << methods[m];
+    ASSERT_TRUE(
+        press_splash_button(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
+        << methods[m];
     ASSERT_TRUE(e2e::move(x, p.x(790), p.y(590)));  // the cursor away from the text
     e2e::sleep_ms(500);
     shots[m] = e2e::screenshot(x, name(std::string("title_") + methods[m]));

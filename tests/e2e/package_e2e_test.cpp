@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/puzzle_flow.h"
 
 namespace {
 
@@ -128,9 +129,8 @@ void play_as(const Player &player, const SharedFolder &shared) {
   ASSERT_TRUE(x.ok());
   e2e::Game game(x, script, player_env(player, shared));
   ASSERT_TRUE(game.wait_window()) << game.output();
-  e2e::sleep_ms(1200);  // the splash panel's lower button becomes live
-  e2e::click(x, 659 + 30, 480 + 15);
-  e2e::sleep_ms(1500);
+  ASSERT_TRUE(e2e::press_splash_button(x, e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
+  ASSERT_TRUE(e2e::wait_until([&] { return e2e::title_shown(x); }, 5000));
   e2e::screenshot(x, "package_title_" + player.user);
   e2e::click(x, 795 - 40, 580 - 4 * 36 + 18);  // the title's Name button
   e2e::move(x, 320, 560);

@@ -16,11 +16,36 @@ std::string numbered(const std::string &prefix, int n) {
   return prefix + name;
 }
 
-// The splash panel's Continue button and the colour of the panel.
-constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
 const Rgb PANEL_CREAM = {248, 244, 224};
 
+// Named after the display too, so that tests running side by side keep their own files.
+Screenshot look(XServer &x, const std::string &name) { return screenshot(x, "x" + x.display().substr(1) + "_" + name); }
+
 }  // namespace
+
+bool splash_panel_shown(XServer &x) {
+  return look(x, "splash").count_near(300, 150, 400, 20, PANEL_CREAM) > 5000;
+}
+
+bool wait_for_splash_panel(XServer &x) {
+  return wait_until([&] { return splash_panel_shown(x); }, 8000);
+}
+
+bool press_splash_button(XServer &x, int px, int py) {
+  if (!wait_for_splash_panel(x)) return false;
+  for (int tries = 0; tries < 5; ++tries) {
+    click(x, px, py);
+    move(x, AWAY_X, AWAY_Y);
+    if (wait_until([&] { return !splash_panel_shown(x) || title_shown(x); }, 1500)) return true;
+  }
+  return false;
+}
+
+bool title_shown(XServer &x) {
+  Screenshot s = look(x, "title");
+  return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
+         s.count_near(650, 150, 110, 20, PANEL_CREAM) == 0;
+}
 
 PuzzleArt::PuzzleArt(const ArchiveFile &archive, int puzzle) : puzzle_(puzzle) {
   const std::string folder = std::string(geometry().folder) + "/";
@@ -89,18 +114,11 @@ PuzzleRun::PuzzleRun(Medium &medium, int depth, const std::vector<std::string> &
 
 bool PuzzleRun::started() { return x_.ok() && game_.started() && game_.wait_window(); }
 
-bool PuzzleRun::title_shown() {
-  Screenshot s = shot("title");
-  return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
-         s.count_near(650, 150, 110, 20, PANEL_CREAM) == 0;
-}
+bool PuzzleRun::title_shown() { return e2e::title_shown(x_); }
 
 bool PuzzleRun::reach_title() {
-  if (!started()) return false;
-  if (!wait_until([&] { return shot("splash").count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 8000))
-    return false;
-  click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
-  return wait_until([&] { return title_shown(); }, 5000);
+  return started() && press_splash_button(x_, SPLASH_LOWER_X, SPLASH_LOWER_Y) &&
+         wait_until([&] { return title_shown(); }, 5000);
 }
 
 void PuzzleRun::pick(int puzzle) {
@@ -195,12 +213,10 @@ void PuzzleRun::quit_from_title() {
   click(TITLE_QUIT_X, TITLE_QUIT_Y);
   settle(before, MIDDLE);  // the question drops in
   key("y");
-  wait_until([&] { return shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
-  click(659 + 30, 444 + 15);
+  press_splash_button(x_, SPLASH_QUIT_X, SPLASH_QUIT_Y);
 }
 
-// Named after the display too, so that tests running side by side keep their own files.
-Screenshot PuzzleRun::shot(const std::string &name) { return screenshot(x_, "x" + x_.display().substr(1) + "_" + name); }
+Screenshot PuzzleRun::shot(const std::string &name) { return look(x_, name); }
 
 void dismiss_hints(PuzzleRun &run) {
   sleep_ms(300);

@@ -16,6 +16,10 @@
 
 namespace e2e {
 
+// Where the splash panel's buttons are (centres): Quit, and below it Continue
+// on the opening splash or Leave on the closing one.
+constexpr int SPLASH_QUIT_X = 659 + 30, SPLASH_QUIT_Y = 444 + 15;
+constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
 // Where the title screen's controls are (centres).
 constexpr int TITLE_QUIT_X = 310 + 20, TITLE_QUIT_Y = 121 + 10;
 constexpr int COLUMN_X = 720;
@@ -29,6 +33,18 @@ struct Area {
 // every question and the name entry cover.
 constexpr Area RIGHT_OF_LIST = {240, 0, 560, 600}, MIDDLE = {250, 150, 300, 300};
 constexpr int SETTLE_LOOK_MS = 50;         // between looks at a screen that should hold still (the game ticks every 20 ms)
+
+// The splash panel shows (on the opening and on the closing splash).
+bool splash_panel_shown(XServer &x);
+// Waits up to 8 s for the splash panel.
+bool wait_for_splash_panel(XServer &x);
+// Waits for the splash panel, then clicks the splash button at (px, py) until
+// the panel goes (the wipe, or the end of the game). The buttons come alive a
+// tick or two after the panel shows, so on a starved machine a click can come
+// too early and be lost. False when the panel never shows or never goes.
+bool press_splash_button(XServer &x, int px, int py);
+// The title screen shows its Quit button under the heading and no splash panel.
+bool title_shown(XServer &x);
 
 // The pictures of one puzzle and where the game puts them.
 class PuzzleArt {

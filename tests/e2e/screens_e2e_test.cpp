@@ -8,17 +8,14 @@
 
 #include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/puzzle_flow.h"
 
 namespace {
 
 // Where the controls are (their centres).
-constexpr int SPLASH_QUIT_X = 659 + 30, SPLASH_QUIT_Y = 444 + 15;
-constexpr int SPLASH_LOWER_X = 659 + 30, SPLASH_LOWER_Y = 480 + 15;
-constexpr int TITLE_QUIT_X = 310 + 20, TITLE_QUIT_Y = 121 + 10;
-constexpr int COLUMN_X = 720, SCORES_Y = 412, CREDITS_Y = 494, EXIT_Y = 576;
+constexpr int SCORES_Y = 412, CREDITS_Y = 494, EXIT_Y = 576;
 constexpr int FIRST_ROW_X = 100, FIRST_ROW_Y = 147;
 constexpr int YES_X = 347, YES_Y = 305;
-constexpr int AWAY_X = 790, AWAY_Y = 300;  // over no control
 
 const e2e::Rgb PANEL_CREAM = {248, 244, 224};
 const e2e::Rgb CONTINUE_GREEN = {88, 172, 72};
@@ -26,70 +23,29 @@ const e2e::Rgb LEAVE_ORANGE = {240, 127, 46};
 const e2e::Rgb PLACE_GOLD = {230, 190, 0};
 const e2e::Rgb LABEL_GREY = {200, 200, 200};
 
-class GameRun {
- public:
-  explicit GameRun(e2e::Medium &medium) : medium_(medium), game_(x_, medium.bin("kalmio")) {}
-  bool started() { return x_.ok() && game_.started() && game_.wait_window(); }
-  e2e::Screenshot shot(const std::string &name) { return e2e::screenshot(x_, name); }
-  void click(int px, int py) {
-    e2e::click(x_, px, py);
-    e2e::move(x_, AWAY_X, AWAY_Y);
-  }
-  // Waits for the splash panel (about 30 ticks) and takes the splash's Continue.
-  bool reach_title() {
-    if (!wait_for_panel("splash_opening")) return false;
-    click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
-    return wait_for_title();
-  }
-  // The title's Quit asks "Exit program?"; Yes leads to the closing splash,
-  // whose Quit ends the game once its panel shows.
-  void quit_from_title() {
-    click(TITLE_QUIT_X, TITLE_QUIT_Y);
-    e2e::sleep_ms(800);  // the question drops in and settles
-    click(YES_X, YES_Y);
-    if (wait_for_panel("splash_closing")) click(SPLASH_QUIT_X, SPLASH_QUIT_Y);
-  }
-  bool wait_for_panel(const std::string &name) {
-    return e2e::wait_until([&] { return shot(name).count_near(300, 150, 400, 20, PANEL_CREAM) > 5000; }, 5000);
-  }
-  // The title screen shows its red Quit button under the heading and no panel
-  // right of the preview window.
-  bool wait_for_title() {
-    return e2e::wait_until(
-        [&] {
-          e2e::Screenshot s = shot("title");
-          return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
-                 s.count_near(650, 150, 110, 20, PANEL_CREAM) == 0;
-        },
-        5000);
-  }
-  e2e::Game &game() { return game_; }
-  e2e::Medium &medium() { return medium_; }
-
- private:
-  e2e::Medium &medium_;
-  e2e::XServer x_;
-  e2e::Game game_;
-};
+// Waits up to 5 s for the title after an action that leads to it.
+bool wait_for_title(e2e::PuzzleRun &run) {
+  return e2e::wait_until([&] { return run.title_shown(); }, 5000);
+}
 
 TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitAsksBeforeEnding) {
   e2e::Medium medium;
-  GameRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
-  ASSERT_TRUE(run.wait_for_panel("splash_opening")) << "the panel comes after its delay";
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x())) << "the panel comes after its delay";
   e2e::Screenshot splash = run.shot("splash_opening");
-  EXPECT_GT(splash.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 200)
+  EXPECT_GT(splash.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 200)
       << "the opening variant offers Continue";
-  run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
-  EXPECT_TRUE(run.wait_for_title());
+  EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
+  EXPECT_TRUE(wait_for_title(run));
   // Quit asks first; No goes back to the title with the game running.
-  run.click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  run.click(e2e::TITLE_QUIT_X, e2e::TITLE_QUIT_Y);
   e2e::sleep_ms(800);
   e2e::Screenshot question = run.shot("quit_question");
   EXPECT_GT(question.count_near(300, 255, 200, 30, {255, 255, 255}, 16), 20) << "\"Exit program?\"";
   EXPECT_TRUE(run.game().running());
   run.click(YES_X + 110, YES_Y);
-  EXPECT_TRUE(run.wait_for_title());
+  EXPECT_TRUE(wait_for_title(run));
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
   EXPECT_TRUE(e2e::file_exists(medium.data("scores"))) << "the scores are written at quit";
@@ -97,30 +53,28 @@ TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitAsksBeforeEnding) {
 
 TEST(SplashE2E, QuitOnTheSplashEndsAtOnce) {
   e2e::Medium medium;
-  GameRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
-  ASSERT_TRUE(run.wait_for_panel("splash_quit"));
-  e2e::sleep_ms(100);
-  run.click(SPLASH_QUIT_X, SPLASH_QUIT_Y);
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x()));
+  EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_QUIT_X, e2e::SPLASH_QUIT_Y));
   EXPECT_EQ(run.game().wait_exit(2000), 0) << run.game().output();
 }
 
 TEST(SplashE2E, ExitYesShowsTheClosingSplashWhoseLeaveEnds) {
   e2e::Medium medium;
-  GameRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(run.reach_title()) << run.game().output();
-  run.click(COLUMN_X, EXIT_Y);
+  run.click(e2e::COLUMN_X, EXIT_Y);
   e2e::sleep_ms(800);  // the question drops in and settles
   run.click(YES_X, YES_Y);
-  ASSERT_TRUE(run.wait_for_panel("splash_closing")) << "the closing splash runs the panel delay again";
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x())) << "the closing splash runs the panel delay again";
   e2e::Screenshot closing = run.shot("splash_closing");
-  EXPECT_GT(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 200)
+  EXPECT_GT(closing.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 200)
       << "the closing variant offers Leave";
-  EXPECT_EQ(closing.count_near(SPLASH_LOWER_X - 40, SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 0);
+  EXPECT_EQ(closing.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 0);
   EXPECT_TRUE(run.game().running());
-  e2e::sleep_ms(100);
-  run.click(SPLASH_LOWER_X, SPLASH_LOWER_Y);
+  EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
 }
 
@@ -128,10 +82,10 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
   e2e::Medium medium;
   e2e::Picture background = e2e::ArchiveFile(medium.data("data.dar")).picture("title/001.xpm");
   ASSERT_TRUE(background.ok());
-  GameRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(run.reach_title()) << run.game().output();
-  run.click(COLUMN_X, CREDITS_Y);
+  run.click(e2e::COLUMN_X, CREDITS_Y);
   e2e::sleep_ms(300);  // the heading is still on its way down
   e2e::Screenshot flying = run.shot("credits_flying");
   // Skip before checking: the credits roll by themselves a moment later.
@@ -148,19 +102,19 @@ TEST(CreditsE2E, ClickSkipsToTheEndAndTheNextReturns) {
     names += skipped.count_near(100, 180, 600, 200, colour, 40);
   EXPECT_GT(names, 50) << "the credited names";
   run.click(400, 300);
-  EXPECT_TRUE(run.wait_for_title()) << "back to the title once the heading is home";
+  EXPECT_TRUE(wait_for_title(run)) << "back to the title once the heading is home";
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
 
 TEST(ScoreE2E, EmptyLogRevealsSkipsAndReturns) {
   e2e::Medium medium;
-  GameRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   run.click(FIRST_ROW_X, FIRST_ROW_Y);
   e2e::sleep_ms(500);
-  run.click(COLUMN_X, SCORES_Y);
+  run.click(e2e::COLUMN_X, SCORES_Y);
   // The reveal: the labels come first, the places' names only with the bar.
   e2e::Screenshot labels;
   ASSERT_TRUE(e2e::wait_until(
@@ -179,7 +133,7 @@ TEST(ScoreE2E, EmptyLogRevealsSkipsAndReturns) {
   EXPECT_LT(shown.count_near(375, 150, 425, 420, PLACE_GOLD, 30), 20) << "an empty log shows no lines";
   EXPECT_LT(shown.count_near(375, 150, 425, 420, LABEL_GREY, 20), 20);
   run.click(400, 300);
-  EXPECT_TRUE(run.wait_for_title()) << "the preview flies back, then the title";
+  EXPECT_TRUE(wait_for_title(run)) << "the preview flies back, then the title";
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }

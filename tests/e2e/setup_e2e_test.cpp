@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/puzzle_flow.h"
 
 namespace fs = std::filesystem;
 
@@ -226,11 +227,8 @@ TEST_F(SetupE2E, ScriptedInstallPlayUninstallAndReinstall) {
     ASSERT_TRUE(x.ok());
     e2e::Game game(x, program);
     ASSERT_TRUE(game.wait_window());
-    const e2e::Rgb panel_cream = {248, 244, 224};
-    EXPECT_TRUE(e2e::wait_until(
-        [&] { return e2e::screenshot(x, "installed_splash").count_near(300, 150, 400, 20, panel_cream) > 5000; }))
-        << "the installed game shows its splash panel";
-    e2e::click(x, 659 + 30, 444 + 15);  // the splash's Quit
+    // The installed game shows its splash panel, and its Quit ends the game.
+    EXPECT_TRUE(e2e::press_splash_button(x, e2e::SPLASH_QUIT_X, e2e::SPLASH_QUIT_Y));
     EXPECT_EQ(game.wait_exit(5000), 0);
   }
   EXPECT_TRUE(e2e::file_exists(folder + "/data/prefs"));

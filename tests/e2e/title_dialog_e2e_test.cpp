@@ -8,42 +8,18 @@
 
 #include "tests/e2e/archive_pictures.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/puzzle_flow.h"
 
 namespace {
 
 constexpr unsigned char SCRAMBLE = 0x4B;
 
-// A running game that has been taken past the splash screen to the title.
-class TitleRun {
- public:
-  explicit TitleRun(e2e::Medium &medium, int depth = 24)
-      : medium_(medium), x_(depth), game_(x_, medium.bin("kalmio")) {}
-  bool reach_title() {
-    if (!x_.ok() || !game_.started() || !game_.wait_window()) return false;
-    // The splash panel's lower button becomes live after about a quarter second.
-    e2e::sleep_ms(1200);
-    e2e::click(x_, 659 + 30, 480 + 15);
-    e2e::sleep_ms(1500);
-    e2e::move(x_, 320, 560);  // away from every control
-    e2e::sleep_ms(200);
-    return game_.running();
-  }
-  e2e::XServer &x() { return x_; }
-  e2e::Game &game() { return game_; }
-  e2e::Medium &medium() { return medium_; }
-  e2e::Screenshot shot(const std::string &name) { return e2e::screenshot(x_, name); }
-  // How much of the archive's picture the screenshot shows at (left, top).
-  double shows(const e2e::Screenshot &shot, const std::string &member, int left, int top) {
-    e2e::Picture picture = e2e::ArchiveFile(medium_.data("data.dar")).picture(member);
-    EXPECT_TRUE(picture.ok()) << member;
-    return e2e::match_share(shot, picture, left, top);
-  }
-
- private:
-  e2e::Medium &medium_;
-  e2e::XServer x_;
-  e2e::Game game_;
-};
+// How much of the archive's picture the screenshot shows at (left, top).
+double shows(e2e::PuzzleRun &run, const e2e::Screenshot &shot, const std::string &member, int left, int top) {
+  e2e::Picture picture = e2e::ArchiveFile(run.medium().data("data.dar")).picture(member);
+  EXPECT_TRUE(picture.ok()) << member;
+  return e2e::match_share(shot, picture, left, top);
+}
 
 // Pixels of a row's name drawn in the pulsing highlight: red and green equal
 // and between 180 and 250, blue 64 (within what a 16-bit screen keeps).
@@ -77,21 +53,17 @@ std::string stored_prefs(const std::string &name) {
 
 // Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
 // ends the game once its panel shows.
-void quit(TitleRun &run) {
-  e2e::click(run.x(), 310 + 20, 121 + 10);
-  e2e::sleep_ms(800);  // the question drops in and settles
-  e2e::key(run.x(), "y");
-  e2e::wait_until([&] { return run.shot("closing").count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 5000);
-  e2e::click(run.x(), 659 + 30, 444 + 15);
+void quit(e2e::PuzzleRun &run) {
+  run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
 }
 
 TEST(TitleE2E, RowsArePickedByClickInsideTheListOnly) {
   e2e::Medium medium;
-  TitleRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::Screenshot first = run.shot("title_nothing_picked");
-  EXPECT_GT(run.shows(first, "title/048.xpm", 310, 121), 0.95) << "the title's Quit button";
+  EXPECT_GT(shows(run, first, "title/048.xpm", 310, 121), 0.95) << "the title's Quit button";
   EXPECT_EQ(highlighted_row(first), -1);
 
   struct Case {
@@ -111,7 +83,7 @@ TEST(TitleE2E, RowsArePickedByClickInsideTheListOnly) {
 
 TEST(TitleE2E, ArrowKeysPickFromTheEndsAndStopThere) {
   e2e::Medium medium;
-  TitleRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   struct Step {
     const char *key;
@@ -132,7 +104,7 @@ TEST(TitleE2E, ArrowKeysPickFromTheEndsAndStopThere) {
 }
 
 // Opens the name entry from the title's Name button and waits out the drop.
-void open_name_entry(TitleRun &run) {
+void open_name_entry(e2e::PuzzleRun &run) {
   e2e::click(run.x(), 795 - 40, 580 - 4 * 36 + 18);
   e2e::move(run.x(), 320, 560);
   e2e::sleep_ms(1000);
@@ -142,13 +114,13 @@ TEST(TitleE2E, NameEntryTypesShiftsLimitsAndIsKeptAcrossRuns) {
   e2e::Medium medium;
   {
     // No name ever entered: the preferences hold marker, length 0, flag 0.
-    TitleRun run(medium);
+    e2e::PuzzleRun run(medium);
     ASSERT_TRUE(run.reach_title()) << run.game().output();
     quit(run);
     EXPECT_EQ(e2e::read_file(medium.data("prefs")), stored_prefs(""));
   }
   {
-    TitleRun run(medium);
+    e2e::PuzzleRun run(medium);
     ASSERT_TRUE(run.reach_title()) << run.game().output();
     open_name_entry(run);
     e2e::Screenshot dialog = run.shot("dialog_name_entry");
@@ -165,7 +137,7 @@ TEST(TitleE2E, NameEntryTypesShiftsLimitsAndIsKeptAcrossRuns) {
   {
     // The stored name is offered; the first letter replaces it, the entry
     // stops at 16 characters.
-    TitleRun run(medium);
+    e2e::PuzzleRun run(medium);
     ASSERT_TRUE(run.reach_title()) << run.game().output();
     EXPECT_GT(run.shot("title_name_restored").count_near(15, 565, 120, 30, {255, 255, 0}), 20);
     open_name_entry(run);
@@ -179,7 +151,7 @@ TEST(TitleE2E, NameEntryTypesShiftsLimitsAndIsKeptAcrossRuns) {
   {
     // Return alone keeps the offered name; Backspace first empties it, and
     // an empty name is stored as "Anonymous".
-    TitleRun run(medium);
+    e2e::PuzzleRun run(medium);
     ASSERT_TRUE(run.reach_title()) << run.game().output();
     open_name_entry(run);
     e2e::key(run.x(), "Return");
@@ -200,7 +172,7 @@ class ExitQuestionE2E : public ::testing::TestWithParam<int> {};
 
 TEST_P(ExitQuestionE2E, ExitThenNoReturnsToTheTitle) {
   e2e::Medium medium;
-  TitleRun run(medium, GetParam());
+  e2e::PuzzleRun run(medium, GetParam());
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   const std::string depth = std::to_string(GetParam());
   e2e::Screenshot title = run.shot("title_before_exit_" + depth);
@@ -235,15 +207,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, ExitQuestionE2E, ::testing::Values(24, 16));
 
 TEST(TitleE2E, ExitThenYesLeavesThroughTheClosingSplash) {
   e2e::Medium medium;
-  TitleRun run(medium);
+  e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::key(run.x(), "Escape");
   e2e::sleep_ms(1000);
   e2e::key(run.x(), "y");
-  e2e::sleep_ms(1200);
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x()));
   EXPECT_TRUE(run.game().running());
   run.shot("splash_closing");
-  e2e::click(run.x(), 659 + 30, 480 + 15);
+  EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
   EXPECT_EQ(run.game().wait_exit(5000), 0) << run.game().output();
   // A normal quit writes both files.
   EXPECT_EQ(e2e::read_file(medium.data("prefs")), stored_prefs(""));

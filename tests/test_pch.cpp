@@ -1,0 +1,1 @@
+// The one source of the tests' shared precompiled header (tests/CMakeLists.txt).
