@@ -103,11 +103,12 @@ class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSiz
         },
         8000);
   }
-  // Clicks a splash button (at game pixels) until `done` holds: the panel's
+  // Clicks a button (at game pixels) until `done` holds. The game reads the
+  // mouse once per tick and not during its wipes, and the splash panel's
   // buttons come alive a tick or two after it shows, so on a starved machine
-  // a click can come too early and be lost.
+  // a click can be lost.
   template <typename Done>
-  bool press_splash_button(const e2e::XServer &x, const Placement &p, int gx, int gy, Done done) {
+  bool click_until(const e2e::XServer &x, const Placement &p, int gx, int gy, Done done) {
     for (int tries = 0; tries < 5; ++tries) {
       if (!e2e::click(x, p.x(gx), p.y(gy))) return false;
       if (done()) return true;
@@ -172,21 +173,18 @@ TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown
     }
   EXPECT_GT(changed, 8) << "the cursor is drawn where the pointer is";
 
-  EXPECT_TRUE(press_splash_button(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
+  EXPECT_TRUE(click_until(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
       << "Continue, clicked where it is shown, reaches the title";
   EXPECT_EQ(screen_mode(x), mode_before);
-  // Quit asks first: Yes, then the closing splash's Quit once its panel shows.
-  ASSERT_TRUE(e2e::click(x, p.x(TITLE_QUIT_X), p.y(TITLE_QUIT_Y)));
-  e2e::sleep_ms(800);
+  // Quit asks first, dimming the title behind the question: Yes, then the
+  // closing splash's Quit once its panel shows.
+  const e2e::Rgb sky = e2e::screenshot(x, name("title")).at(p.x(400), p.y(20));
+  auto dimmed = [&] { return e2e::screenshot(x, name("question")).at(p.x(400), p.y(20)).b < sky.b * 3 / 4; };
+  ASSERT_TRUE(click_until(x, p, TITLE_QUIT_X, TITLE_QUIT_Y, [&] { return e2e::wait_until(dimmed, 2000); }));
+  e2e::sleep_ms(800);  // the question drops in and settles
   ASSERT_TRUE(e2e::key(x, "y"));
-  e2e::wait_until(
-      [&] {
-        return e2e::screenshot(x, name("closing"))
-                   .count_near(p.x(300), p.y(150), p.size(400), p.size(20), PANEL_CREAM, 16) >
-               p.size(400) * p.size(20) / 2;
-      },
-      5000);
-  press_splash_button(x, p, SPLASH_QUIT_X, SPLASH_QUIT_Y, [&] { return game.wait_exit(2000) != -1; });
+  ASSERT_TRUE(wait_for_panel(x, p)) << "the closing splash";
+  click_until(x, p, SPLASH_QUIT_X, SPLASH_QUIT_Y, [&] { return game.wait_exit(2000) != -1; });
   EXPECT_EQ(game.wait_exit(0), 0) << game.output();
   EXPECT_EQ(screen_mode(x), mode_before);
 }
@@ -252,7 +250,7 @@ TEST_P(ScreenModes, TitleTextIsScaledSharp) {
     ASSERT_TRUE(wait_for_panel(x, p));
     // A click on a scaled button lands.
     ASSERT_TRUE(
-        press_splash_button(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
+        click_until(x, p, SPLASH_CONTINUE_X, SPLASH_CONTINUE_Y, [&] { return wait_for_title(x, p); }))
         << methods[m];
     ASSERT_TRUE(e2e::move(x, p.x(790), p.y(590)));  // the cursor away from the text
     e2e::sleep_ms(500);

@@ -207,10 +207,15 @@ bool PuzzleRun::wait_still(int left, int top, int w, int h, int timeout_ms) {
 }
 
 // Quit asks "Exit program?"; Yes leads to the closing splash, whose Quit
-// (left of its lower button) ends the game once its panel shows.
+// (above its lower button) ends the game once its panel shows.
 void PuzzleRun::quit_from_title() {
   Screenshot before = shot("quit");
-  click(TITLE_QUIT_X, TITLE_QUIT_Y);
+  // The title dims behind the question; a click the game missed is made again.
+  auto dimmed = [&] { return shot("quit_question").at(400, 20).b < before.at(400, 20).b * 3 / 4; };
+  for (int tries = 0; tries < 3; ++tries) {
+    click(TITLE_QUIT_X, TITLE_QUIT_Y);
+    if (wait_until(dimmed, 1500)) break;
+  }
   settle(before, MIDDLE);  // the question drops in
   key("y");
   press_splash_button(x_, SPLASH_QUIT_X, SPLASH_QUIT_Y);
