@@ -94,14 +94,14 @@ class FullScreen : public ::testing::TestWithParam<std::tuple<Runtime, ScreenSiz
   std::string window_geometry(const e2e::XServer &x) const {
     return e2e::capture_on(x, "xdotool search --onlyvisible --name '^Kalmio$' getwindowgeometry 2>&1");
   }
-  bool wait_for_panel(const e2e::XServer &x, const Placement &p) {
+  bool wait_for_panel(const e2e::XServer &x, const Placement &p, int timeout_ms = 8000) {
     return e2e::wait_until(
         [&] {
           int inside = e2e::screenshot(x, name("splash"))
                            .count_near(p.x(300), p.y(150), p.size(400), p.size(20), PANEL_CREAM);
           return inside > p.size(400) * p.size(20) * 3 / 4;
         },
-        8000);
+        timeout_ms);
   }
   // Clicks a button (at game pixels) until `done` holds. The game reads the
   // mouse once per tick and not during its wipes, and the splash panel's
@@ -181,9 +181,14 @@ TEST_P(FullScreen, FillsTheScreenScaledWithoutAModeSwitchAndClicksLandWhereShown
   const e2e::Rgb sky = e2e::screenshot(x, name("title")).at(p.x(400), p.y(20));
   auto dimmed = [&] { return e2e::screenshot(x, name("question")).at(p.x(400), p.y(20)).b < sky.b * 3 / 4; };
   ASSERT_TRUE(click_until(x, p, TITLE_QUIT_X, TITLE_QUIT_Y, [&] { return e2e::wait_until(dimmed, 2000); }));
-  e2e::sleep_ms(800);  // the question drops in and settles
-  ASSERT_TRUE(e2e::key(x, "y"));
-  ASSERT_TRUE(wait_for_panel(x, p)) << "the closing splash";
+  // The question takes keys once it has dropped in and settled: "y" is
+  // pressed again until the closing splash shows.
+  bool closing = false;
+  for (int tries = 0; tries < 5 && !closing; ++tries) {
+    ASSERT_TRUE(e2e::key(x, "y"));
+    closing = wait_for_panel(x, p, 2000);
+  }
+  ASSERT_TRUE(closing) << "the closing splash";
   click_until(x, p, SPLASH_QUIT_X, SPLASH_QUIT_Y, [&] { return game.wait_exit(2000) != -1; });
   EXPECT_EQ(game.wait_exit(0), 0) << game.output();
   EXPECT_EQ(screen_mode(x), mode_before);

@@ -41,6 +41,14 @@ bool press_splash_button(XServer &x, int px, int py) {
   return false;
 }
 
+bool answer_yes_until_closing_splash(XServer &x) {
+  for (int tries = 0; tries < 5; ++tries) {
+    key(x, "y");
+    if (wait_until([&] { return splash_panel_shown(x); }, 2000)) return true;
+  }
+  return false;
+}
+
 bool title_shown(XServer &x) {
   Screenshot s = look(x, "title");
   return s.count_near(TITLE_QUIT_X - 10, TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
@@ -217,7 +225,7 @@ void PuzzleRun::quit_from_title() {
     if (wait_until(dimmed, 1500)) break;
   }
   settle(before, MIDDLE);  // the question drops in
-  key("y");
+  answer_yes_until_closing_splash(x_);
   press_splash_button(x_, SPLASH_QUIT_X, SPLASH_QUIT_Y);
 }
 

@@ -43,6 +43,9 @@ bool wait_for_splash_panel(XServer &x);
 // tick or two after the panel shows, so on a starved machine a click can come
 // too early and be lost. False when the panel never shows or never goes.
 bool press_splash_button(XServer &x, int px, int py);
+// Presses "y" until the closing splash's panel shows: the exit question
+// takes keys only once it has dropped in and settled. False when it never shows.
+bool answer_yes_until_closing_splash(XServer &x);
 // The title screen shows its Quit button under the heading and no splash panel.
 bool title_shown(XServer &x);
 

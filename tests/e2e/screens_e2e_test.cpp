@@ -33,8 +33,13 @@ TEST(SplashE2E, ContinueWipesToTheTitleAndTitleQuitAsksBeforeEnding) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(e2e::wait_for_splash_panel(run.x())) << "the panel comes after its delay";
-  e2e::Screenshot splash = run.shot("splash_opening");
-  EXPECT_GT(splash.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 200)
+  // Its buttons show a tick or two after the panel.
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        return run.shot("splash_opening")
+                   .count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24) > 200;
+      },
+      3000))
       << "the opening variant offers Continue";
   EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
   EXPECT_TRUE(wait_for_title(run));
@@ -66,11 +71,22 @@ TEST(SplashE2E, ExitYesShowsTheClosingSplashWhoseLeaveEnds) {
   ASSERT_TRUE(run.started()) << run.game().output();
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   run.click(e2e::COLUMN_X, EXIT_Y);
-  e2e::sleep_ms(800);  // the question drops in and settles
-  run.click(YES_X, YES_Y);
-  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x())) << "the closing splash runs the panel delay again";
-  e2e::Screenshot closing = run.shot("splash_closing");
-  EXPECT_GT(closing.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24), 200)
+  // The question takes clicks once it has dropped in and settled: Yes is
+  // clicked again until the closing splash shows.
+  bool shown = false;
+  for (int tries = 0; tries < 5 && !shown; ++tries) {
+    run.click(YES_X, YES_Y);
+    shown = e2e::wait_until([&] { return e2e::splash_panel_shown(run.x()); }, 2000);
+  }
+  ASSERT_TRUE(shown) << "the closing splash runs the panel delay again";
+  // Its buttons show a tick or two after the panel.
+  e2e::Screenshot closing;
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        closing = run.shot("splash_closing");
+        return closing.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, LEAVE_ORANGE, 24) > 200;
+      },
+      3000))
       << "the closing variant offers Leave";
   EXPECT_EQ(closing.count_near(e2e::SPLASH_LOWER_X - 40, e2e::SPLASH_LOWER_Y - 5, 80, 10, CONTINUE_GREEN, 24), 0);
   EXPECT_TRUE(run.game().running());

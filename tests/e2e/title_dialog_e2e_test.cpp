@@ -210,9 +210,7 @@ TEST(TitleE2E, ExitThenYesLeavesThroughTheClosingSplash) {
   e2e::PuzzleRun run(medium);
   ASSERT_TRUE(run.reach_title()) << run.game().output();
   e2e::key(run.x(), "Escape");
-  e2e::sleep_ms(1000);
-  e2e::key(run.x(), "y");
-  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x()));
+  ASSERT_TRUE(e2e::answer_yes_until_closing_splash(run.x()));
   EXPECT_TRUE(run.game().running());
   run.shot("splash_closing");
   EXPECT_TRUE(e2e::press_splash_button(run.x(), e2e::SPLASH_LOWER_X, e2e::SPLASH_LOWER_Y));
