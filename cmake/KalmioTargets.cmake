@@ -25,6 +25,8 @@ function(kalmio_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${name} REUSE_FROM kalmio_test_pch)
   target_compile_definitions(${name} PRIVATE _REENTRANT)  # as the precompiled header has it
+  # gold links the many test programs two to three times as fast as the default linker.
+  target_link_options(${name} PRIVATE -fuse-ld=gold)
   # The environment is given through the test launcher: gtest_discover_tests
   # splits a PROPERTIES value at every ';', so an ENVIRONMENT list there keeps
   # only its first variable.
