@@ -98,14 +98,13 @@ TEST_F(KeysClicksE2E, BoxPiecesArePickedAndPutDownByClicksAndAWobbleIsADrag) {
   e2e::sleep_ms(100);
   press_release(run, over);
   e2e::move(run.x(), e2e::AWAY_X, e2e::AWAY_Y);
-  e2e::sleep_ms(300);
-  EXPECT_TRUE(art.shown_placed(run.shot("clicks_placed"), a, false)) << "the clicked piece snapped in";
+  EXPECT_TRUE(e2e::shown_placed_soon(run, art, a, "clicks_placed")) << "the clicked piece snapped in";
 
   // Dragging works as before in the same run.
   Point grab_b = middle(art, home_b);
   Point target_b = art.placed(b, false);
   run.drag(grab_b, {grab_b.x + target_b.x + 2 - home_b.x, grab_b.y + target_b.y + 2 - home_b.y});
-  EXPECT_TRUE(art.shown_placed(run.shot("clicks_dragged"), b, false)) << "a drag still places";
+  EXPECT_TRUE(e2e::shown_placed_soon(run, art, b, "clicks_dragged")) << "a drag still places";
   back_to_title(run);
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
@@ -147,8 +146,7 @@ int place_by_keys(e2e::PuzzleRun &run, const e2e::PuzzleArt &art, const std::str
     for (int r = cell / g.columns; r < j / g.columns; ++r) run.key("Down");
     for (int r = cell / g.columns; r > j / g.columns; --r) run.key("Up");
     run.key("Return");
-    e2e::sleep_ms(300);
-    if (art.shown_placed(run.shot(name + "_" + std::to_string(j)), j, false)) return j;
+    if (e2e::shown_placed_soon(run, art, j, name + "_" + std::to_string(j))) return j;
     run.key("Tab");
     run.key("Return");
     e2e::sleep_ms(300);

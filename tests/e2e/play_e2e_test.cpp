@@ -40,9 +40,7 @@ int place_piece(e2e::PuzzleRun &run, const e2e::PuzzleArt &art, Point p, const s
     Point off = {target.x + 2, target.y + 2};
     Point grab = middle(art, p);
     run.drag(grab, {grab.x + off.x - p.x, grab.y + off.y - p.y});
-    e2e::sleep_ms(200);
-    e2e::Screenshot shot = run.shot(name + "_" + std::to_string(j));
-    if (art.shown_placed(shot, j, false)) return j;
+    if (e2e::shown_placed_soon(run, art, j, name + "_" + std::to_string(j))) return j;
     // Not its space: it flies back to p. A deck's piece goes back onto its
     // card there, to be pulled off again.
     e2e::sleep_ms(1500);
@@ -212,8 +210,7 @@ TEST_F(PlayE2E, BoxPuzzleWrongDropFliesHomeAndAForgivingDropSnaps) {
   // From home, a drop 10 pixels right of its space's centre snaps it in.
   Point target = art.placed(a, false);
   run.drag(grab, {grab.x + target.x + 10 - home_a.x, grab.y + target.y - home_a.y});
-  e2e::sleep_ms(300);
-  EXPECT_TRUE(art.shown_placed(run.shot("box_snapped"), a, false));
+  EXPECT_TRUE(e2e::shown_placed_soon(run, art, a, "box_snapped"));
   back_to_title(run);
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);

@@ -231,6 +231,10 @@ void PuzzleRun::quit_from_title() {
 
 Screenshot PuzzleRun::shot(const std::string &name) { return look(x_, name); }
 
+bool shown_placed_soon(PuzzleRun &run, const PuzzleArt &art, int piece, const std::string &name, int timeout_ms) {
+  return wait_until([&] { return art.shown_placed(run.shot(name), piece, false); }, timeout_ms);
+}
+
 void dismiss_hints(PuzzleRun &run) {
   sleep_ms(300);
   for (int i = 0; i < 8; ++i) run.key("m");

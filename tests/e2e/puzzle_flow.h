@@ -144,6 +144,10 @@ class PuzzleTest : public ::testing::Test {
 void dismiss_hints(PuzzleRun &run);
 // Escape during play, then Yes to the return question; expects the title.
 void back_to_title(PuzzleRun &run);
+// Whether the piece shows in its place on the play screen within the time:
+// a piece that has just snapped in glows for a moment first.
+bool shown_placed_soon(PuzzleRun &run, const PuzzleArt &art, int piece, const std::string &name,
+                       int timeout_ms = 1500);
 // The middle of a piece whose top-left corner is at p.
 Point middle(const PuzzleArt &art, Point p);
 // The pieces whose picture shows at the piece position p.
