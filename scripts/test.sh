@@ -51,24 +51,17 @@ step_done "packages"
 bash "$root/scripts/build.sh" "$root/build"
 step_done "plain build"
 
-# The sanitizer build, then the fuzzing build, run behind the plain tests at
-# the lowest priority: the end-to-end tests mostly wait on the game, so the
-# compiler gets the time they leave. The sanitizer tree is optimised a little
-# (its games and tests run several times faster than unoptimised ones), keeps
-# its assertions and takes the archive the plain build generated. Each
-# build's output goes to a log, shown when it fails.
+# The sanitizer build runs behind the plain tests at the lowest priority: the
+# end-to-end tests mostly wait on the game, so the compiler gets the time they
+# leave. The sanitizer tree is optimised a little (its games and tests run
+# faster than unoptimised ones), keeps its assertions and takes the archive
+# the plain build generated. The fuzzing build then runs behind the sanitizer
+# tests the same way. Each build's output goes to a log, shown when it fails.
 asan_log=$root/build/sanitizer-build.log
 fuzz_log=$root/build/fuzzing-build.log
-asan_status=$root/build/sanitizer-build.status
-rm -f "$asan_status"
-(
-  rc=0
-  BUILD_TYPE=Debug nice -n 19 bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DKALMIO_ARCHIVE_FROM=$root/build/medium/data/data.dar" >"$asan_log" 2>&1 || rc=$?
-  echo $rc >"$asan_status"
-  [ $rc -eq 0 ] && nice -n 19 bash "$root/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1
-) &
-background=$!
+BUILD_TYPE=Debug nice -n 19 bash "$root/scripts/build.sh" "$root/build-asan" -DKALMIO_SANITIZE=ON \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DKALMIO_ARCHIVE_FROM=$root/build/medium/data/data.dar" >"$asan_log" 2>&1 &
+asan_build=$!
 
 # Fails the run with the end of a background build's log.
 build_failed() {
@@ -93,11 +86,10 @@ step_done "plain unit tests"
 run_ctest "$root/build" "$e2e_jobs" "" -L e2e --repeat until-pass:2 || status=1
 step_done "plain end-to-end tests"
 
-# The sanitizer tests wait only for their own build; the fuzzing build goes
-# on beside them.
-while [ ! -s "$asan_status" ] && kill -0 $background 2>/dev/null; do sleep 1; done
-[ "$(cat "$asan_status" 2>/dev/null)" = 0 ] || build_failed sanitizer "$asan_log"
+wait $asan_build || build_failed sanitizer "$asan_log"
 step_done "rest of the sanitizer build"
+nice -n 19 bash "$root/scripts/fuzz.sh" --build-only >"$fuzz_log" 2>&1 &
+fuzz_build=$!
 
 # Under the sanitizer the allocator cannot be made to fail, so the
 # out-of-memory tests skip there (and only there).
@@ -106,7 +98,7 @@ step_done "sanitizer unit tests"
 run_ctest "$root/build-asan" "$e2e_jobs" "" -L e2e --repeat until-pass:2 || status=1
 step_done "sanitizer end-to-end tests"
 
-wait $background || build_failed fuzzing "$fuzz_log"
+wait $fuzz_build || build_failed fuzzing "$fuzz_log"
 step_done "rest of the fuzzing build"
 bash "$root/scripts/fuzz.sh" 5 || status=1
 step_done "fuzzing"

@@ -258,11 +258,6 @@ void click_at(e2e::PuzzleRun &run, const std::vector<Point> &points) {
   e2e::run_on(run.x(), command);
 }
 
-bool title_seen(const e2e::Screenshot &s) {
-  return s.count_near(e2e::TITLE_QUIT_X - 10, e2e::TITLE_QUIT_Y - 5, 20, 10, {200, 100, 104}, 40) > 100 &&
-         s.count_near(650, 150, 110, 20, {248, 244, 224}) == 0;
-}
-
 // Waits until the rectangle looks the same twice 100 ms apart.
 bool still(e2e::PuzzleRun &run, int left, int top, int w, int h, int timeout_ms = 8000) {
   e2e::Screenshot before = look(run);
@@ -662,10 +657,10 @@ void start_game(e2e::PuzzleRun &run, int puzzle, Hands hands, const std::string 
   }
   e2e::move(run.x(), e2e::AWAY_X, e2e::AWAY_Y);  // the pointer rests where it touches nothing
   ASSERT_TRUE(run.started()) << run.game().output();
-  ASSERT_TRUE(e2e::wait_until([&] { return look(run).count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 8000))
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x()))
       << "the splash";
   press_keys(run, {"Return"});
-  ASSERT_TRUE(e2e::wait_until([&] { return title_seen(look(run)); }, 5000)) << "the title";
+  ASSERT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000)) << "the title";
   int row = 0;
   while (PUZZLE_LIST_ORDER[row] != puzzle) ++row;
   std::vector<std::string> keys = {"Home"};
@@ -722,9 +717,9 @@ TEST_P(KeysClicksWholeGameE2E, APuzzleIsFinishedToTheScoreTable) {
   ASSERT_TRUE(e2e::wait_until([&] { return look(run).count_near(369, 159, 427, 20, {255, 255, 255}, 16) > 1000; },
                               5000))
       << "the score table with the new line";
-  EXPECT_FALSE(title_seen(run.shot("whole_" + std::to_string(c.puzzle) + "_scores")));
+  EXPECT_FALSE(run.title_shown());
   go_on();
-  EXPECT_TRUE(e2e::wait_until([&] { return title_seen(look(run)); }, 5000));
+  EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 
@@ -860,7 +855,7 @@ TEST_F(KeysClicksE2E, TheFocusRingShowsOnEveryScreenWithAKeyboardFocus) {
       {"return question", {"Escape", "Escape"}, false, {}, 150, 200, 650, 450},
       {"study", {"y", "s"}, true, {"Right"}, first_cell.x - 8, first_cell.y - 8, first_cell.x + 8, first_cell.y + 8},
   };
-  ASSERT_TRUE(e2e::wait_until([&] { return look(run).count_near(300, 150, 400, 20, {248, 244, 224}) > 5000; }, 8000));
+  ASSERT_TRUE(e2e::wait_for_splash_panel(run.x()));
   for (const Step &step : steps) {
     for (const std::string &k : step.keys) {
       press_keys(run, {k});
@@ -877,7 +872,7 @@ TEST_F(KeysClicksE2E, TheFocusRingShowsOnEveryScreenWithAKeyboardFocus) {
         << step.screen << ": the ring's side at " << side.x << ", " << side.y;
   }
   press_keys(run, {"Escape"});
-  EXPECT_TRUE(e2e::wait_until([&] { return title_seen(look(run)); }, 5000));
+  EXPECT_TRUE(e2e::wait_until([&] { return run.title_shown(); }, 5000));
   run.quit_from_title();
   EXPECT_EQ(run.game().wait_exit(5000), 0);
 }
